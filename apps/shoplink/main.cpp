@@ -1,0 +1,6 @@
+#include "engine/loop/Engine.h"
+
+int main() {
+    engine::Engine e;
+    return e.run(1);
+}

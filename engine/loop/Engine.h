@@ -1,0 +1,205 @@
+#pragma once
+// Engine: owns the frame loop, the scene roots and the services.
+//
+// Tests build an Engine with a manual clock and the headless backend and call step(seconds);
+// nothing in a test sleeps. Only one Engine is "current" at a time (Engine::current()), which
+// the game's single-instance glue uses; engine code receives the engine explicitly.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/backend/Backend.h"
+#include "engine/loop/Clock.h"
+#include "engine/loop/EngineService.h"
+#include "engine/loop/Random.h"
+#include "engine/loop/Routine.h"
+#include "engine/loop/Scheduler.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Backend;
+class TweenManager;
+class Input;
+class Resources;
+class Prefs;
+class Http;
+class Audio;
+class UiRenderer;
+
+enum class BackendKind { Headless, Sdl };
+
+struct EngineConfig {
+    BackendKind backend = BackendKind::Headless;
+    bool manualClock = true;          // tests and headless runs; the game window uses real time
+    bool drawFrames = false;          // headless: render frames (for screenshots); SDL always draws
+    double fixedStep = 0.02;          // physics step
+    double frameStep = 1.0 / 60.0;    // frame length that step() uses on a manual clock
+    double maxDeltaTime = 1.0 / 3.0;  // a long stall counts as at most this much time
+    uint64_t seed = 5489u;
+    std::string assetDir;             // empty: $SHOPLINK_ASSET_DIR or the built-in asset dir
+    std::string dataDir;              // empty: $XDG_DATA_HOME/shoplink (or ~/.local/share/shoplink)
+    std::string windowTitle = "ShopLink";
+    int windowWidth = 540;            // window size in pixels (SDL backend)
+    int windowHeight = 960;
+    int surfaceWidth = 1080;          // headless drawing surface in pixels
+    int surfaceHeight = 1920;
+    int designWidth = 1080;           // UI design resolution, scaled to the window
+    int designHeight = 1920;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+    const EngineConfig& config() const { return config_; }
+    const std::string& assetDir() const { return assetDir_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+    // ---- scenes ----
+    Node& scene() { return *sceneRoot_; }                 // root of the current scene
+    Node& persistentRoot() { return *persistentRoot_; }   // nodes that survive scene switches
+    const std::string& sceneName() const { return sceneName_; }
+    // New node at the top of the current scene.
+    Node& createNode(std::string name);
+    // Registers how a scene is built; loadScene(name) uses it (else the prefab "Scene/<name>").
+    void registerScene(std::string name, std::function<void(Node& root)> build);
+    // Switches at the end of this frame: non-persistent nodes are destroyed, the new scene built.
+    void loadScene(std::string name);
+    // Optional callback after each scene switch (the game's scene manager listens).
+    void setSceneLoadedHandler(std::function<void(const std::string&)> fn) { sceneLoaded_ = std::move(fn); }
+
+    // ---- loop ----
+    void runFrame();                 // one frame; dt from the clock
+    void step(double seconds);       // manual clock: advance by frames of frameStep
+    void stepFrames(int frames);     // manual clock: that many frames of frameStep
+    int run(int maxFrames = -1);     // until quit() (or maxFrames); returns the exit code
+    void quit(int code = 0);
+    bool quitRequested() const { return quit_; }
+    void setPaused(bool paused);     // application pause/resume notifications
+    bool paused() const { return paused_; }
+
+    double time() const { return time_; }               // seconds since start-up, frame time
+    double deltaTime() const { return deltaTime_; }
+    uint64_t frameCount() const { return frame_; }
+    double realtimeSinceStartup() const { return clock_->now(); }
+    Clock& clock() { return *clock_; }
+    ManualClock* manualClock() { return manual_; }
+    Random& random() { return random_; }
+
+    // ---- timed waits and routines ----
+    WaitHandle after(const Node& owner, double seconds, std::function<void()> fn);
+    WaitHandle nextFrame(const Node& owner, std::function<void()> fn);
+    WaitHandle startRoutine(const Node& owner, Routine routine);
+    WaitSeconds wait(double seconds) const { return WaitSeconds{time_ + (seconds > 0 ? seconds : 0)}; }
+    WaitNextFrame nextFrame() const { return {}; }
+    WaitUntil waitUntil(std::function<bool()> condition) const { return WaitUntil{std::move(condition)}; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // ---- services ----
+    template <class T> T& service();
+    template <class T> T* findService() const;
+    Backend& backend() { return *backend_; }
+    TweenManager& tweens();
+    Input& input();
+    Resources& resources();
+    Prefs& prefs();
+    Http& http();
+    Audio& audio();
+    UiRenderer& uiRenderer();
+
+    // Writes the last drawn frame (drawing one now if needed) to a PNG file.
+    [[nodiscard]] bool screenshot(const std::string& pngPath);
+
+    // First active node with that name in the scene or among the persistent nodes.
+    Node* findObject(std::string_view name) const;
+
+    // ---- input events ----
+    // Events the backend delivered this frame (pointer, keys, text), for the input service.
+    const std::vector<InputEvent>& frameEvents() const { return frameEvents_; }
+    // Queues an event as if the backend had delivered it at the start of the next frame.
+    void pushEvent(InputEvent event) { pendingEvents_.push_back(std::move(event)); }
+
+    // ---- used by Node and Component ----
+    void componentBecameLive(Component& c);
+    void componentStoppedLive(Component& c);
+    void requestDestroy(Node& node);
+    void requestDestroy(Component& component);
+    bool inFrame() const { return inFrame_; }
+
+private:
+    void applyEndOfFrame();
+    void destroyNow(std::unique_ptr<Node> node);
+    void runStarts();
+    void notifyPause(bool paused);
+    void notifyQuit();
+    template <class Fn> void forEachLive(Fn&& fn);
+    static Node* findActive(const Node& from, std::string_view name);
+
+    EngineConfig config_;
+    std::string assetDir_;
+    std::string dataDir_;
+    std::unique_ptr<Clock> clock_;
+    ManualClock* manual_ = nullptr;
+    Random random_;
+    Scheduler scheduler_;
+    std::unique_ptr<Backend> backend_;
+
+    std::unique_ptr<Node> sceneRoot_;
+    std::unique_ptr<Node> persistentRoot_;
+    std::string sceneName_;
+    std::string pendingScene_;
+    bool scenePending_ = false;
+    std::map<std::string, std::function<void(Node&)>> sceneBuilders_;
+    std::function<void(const std::string&)> sceneLoaded_;
+
+    std::vector<Component*> live_;     // active and enabled components, in order of enabling
+    std::vector<Component*> toStart_;
+    std::vector<NodeRef> destroyNodes_;
+    std::vector<Component*> destroyComponents_;
+
+    std::vector<InputEvent> frameEvents_;
+    std::vector<InputEvent> pendingEvents_;
+
+    std::vector<std::unique_ptr<EngineService>> services_;
+    std::unordered_map<std::type_index, EngineService*> serviceIndex_;
+
+    double time_ = 0;
+    double deltaTime_ = 0;
+    double lastClock_ = 0;
+    double fixedAccumulator_ = 0;
+    uint64_t frame_ = 0;
+    bool inFrame_ = false;
+    bool paused_ = false;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    bool shuttingDown_ = false;
+};
+
+template <class T>
+T& Engine::service() {
+    auto it = serviceIndex_.find(typeid(T));
+    if (it != serviceIndex_.end()) return static_cast<T&>(*it->second);
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    serviceIndex_.emplace(typeid(T), owned.get());
+    services_.push_back(std::move(owned));
+    return ref;
+}
+
+template <class T>
+T* Engine::findService() const {
+    auto it = serviceIndex_.find(typeid(T));
+    return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+}  // namespace engine
