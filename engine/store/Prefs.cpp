@@ -96,6 +96,9 @@ Prefs::OpenResult Prefs::open() {
         return isCorruption(code) ? OpenResult::Corrupt : OpenResult::Failed;
     };
     if (rc != SQLITE_OK) return fail(rc);
+    // Closing would otherwise checkpoint the WAL into the main file: a damaged file must be moved
+    // aside exactly as found, journal included. Switched back on once the file checks out.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
@@ -160,6 +163,7 @@ Prefs::OpenResult Prefs::open() {
         rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
     }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return OpenResult::Ok;
 }
 
