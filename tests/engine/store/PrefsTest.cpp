@@ -53,11 +53,13 @@ protected:
         return false;
     }
 
+    // The moved-aside copies of the main file (their journals sit beside them).
     std::vector<fs::path> asideFiles() const {
         std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(dir_)) {
             std::string name = entry.path().filename().string();
-            if (name.rfind("prefs.db.corrupt-", 0) == 0) found.push_back(entry.path());
+            bool journal = name.ends_with("-wal") || name.ends_with("-shm");
+            if (name.starts_with("prefs.db.corrupt-") && !journal) found.push_back(entry.path());
         }
         return found;
     }
@@ -298,9 +300,9 @@ TEST_F(PrefsTest, JournalOfADamagedFileIsKeptWithItAndNotReplayed) {
     ASSERT_TRUE(prefs.isOpen());
     EXPECT_FALSE(prefs.hasKey("ghost"));
     EXPECT_FALSE(prefs.hasKey("settled"));
-    bool walKept = false;
-    for (const fs::path& p : asideFiles()) walKept = walKept || readFile(p) == walBytes;
-    EXPECT_TRUE(walKept) << "the journal belongs with the damaged file and must be kept";
+    std::vector<fs::path> aside = asideFiles();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0].string() + "-wal"), walBytes) << "the journal belongs with the damaged file";
 }
 
 TEST_F(PrefsTest, UnusableLocationDegradesWithoutThrowing) {
