@@ -226,6 +226,7 @@ void Engine::runFrame() {
     deltaTime_ = dt;
     time_ += dt;
     ++frame_;
+    scheduler_.setFrame(frame_);
 
     std::vector<InputEvent> events;
     backend_->pollEvents(events);

@@ -34,6 +34,8 @@ public:
 
     // Runs everything due at time now. Waits added while running wait for the next frame.
     void run(double now, uint64_t frame);
+    // The engine's current frame; waits asked for during it run from the next frame on.
+    void setFrame(uint64_t frame) { frame_ = frame; }
     void clear();
     std::size_t pendingCount() const;
 

@@ -1,0 +1,227 @@
+#include "engine/loop/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineFixture.h"
+
+using engine::Node;
+using engine::NodeRef;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+// Writes every life-cycle call into the journal as "<name>.<hook>".
+struct Recorder : engine::Component {
+    explicit Recorder(std::string n) : name(std::move(n)) {}
+    std::string name;
+    int updates = 0, fixedUpdates = 0;
+    double lastDt = 0;
+    void note(const char* what) {
+        if (journal) journal->push_back(name + "." + what);
+    }
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update(double dt) override {
+        ++updates;
+        lastDt = dt;
+        note("update");
+    }
+    void fixedUpdate(double) override { ++fixedUpdates; }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    void onApplicationPause(bool p) override { note(p ? "pause" : "resume"); }
+    void onApplicationQuit() override { note("quit"); }
+};
+
+struct Thrower : engine::Component {
+    void update(double) override { throw std::runtime_error("boom"); }
+};
+
+class EngineLoop : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        journal = &calls;
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        journal = nullptr;
+    }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST_F(EngineLoop, LifeCycleOrder) {
+    Node& n = engine().createNode("N");
+    auto& r = n.addComponent<Recorder>("r");
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.awake", "r.enable"}));
+    engine().stepFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.awake", "r.enable", "r.start", "r.update"}));
+    calls.clear();
+    n.setActive(false);
+    n.setActive(true);
+    r.setEnabled(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.disable", "r.enable", "r.disable"}));
+    calls.clear();
+    r.setEnabled(true);
+    n.destroy();  // outside a frame: applied at once
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.enable", "r.disable", "r.destroy"}));
+}
+
+TEST_F(EngineLoop, ComponentsOutsideTheSceneGetNoCalls) {
+    Node free("Free");
+    free.addComponent<Recorder>("f");
+    engine().stepFrames(2);
+    EXPECT_TRUE(calls.empty());
+    // Joining the scene wakes it.
+    Node& parent = engine().createNode("P");
+    auto owned = std::make_unique<Node>("Joined");
+    owned->addComponent<Recorder>("j");
+    parent.addChild(std::move(owned));
+    EXPECT_EQ(calls, (std::vector<std::string>{"j.awake", "j.enable"}));
+}
+
+TEST_F(EngineLoop, InactiveNodesWakeWhenActivated) {
+    Node& n = engine().createNode("N");
+    n.setActive(false);
+    n.addComponent<Recorder>("r");
+    engine().stepFrames(1);
+    EXPECT_TRUE(calls.empty());
+    n.setActive(true);
+    engine().stepFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.awake", "r.enable", "r.start", "r.update"}));
+}
+
+TEST_F(EngineLoop, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : engine::Component {
+        bool done = false;
+        void update(double) override {
+            if (done) return;
+            done = true;
+            node().createChild("Child").addComponent<Recorder>("c");
+        }
+    };
+    engine().createNode("S").addComponent<Spawner>();
+    engine().stepFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.awake", "c.enable"}));
+    engine().stepFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"c.awake", "c.enable", "c.start", "c.update"}));
+}
+
+TEST_F(EngineLoop, DestructionWaitsForTheEndOfTheFrame) {
+    struct Killer : engine::Component {
+        NodeRef victim;
+        bool sawVictimAfterDestroy = false;
+        void update(double) override {
+            if (Node* v = victim.get()) {
+                v->destroy();
+                sawVictimAfterDestroy = victim.get() != nullptr && v->destroyRequested();
+            }
+        }
+    };
+    Node& victim = engine().createNode("Victim");
+    victim.createChild("Kid").addComponent<Recorder>("kid");
+    NodeRef kid(victim.find("Kid"));
+    auto& k = engine().createNode("K").addComponent<Killer>();
+    k.victim = NodeRef(&victim);
+    engine().stepFrames(1);
+    EXPECT_TRUE(k.sawVictimAfterDestroy);
+    EXPECT_FALSE(kid);
+    EXPECT_EQ(engine().findObject("Victim"), nullptr);
+    EXPECT_EQ(calls.back(), "kid.destroy");
+}
+
+TEST_F(EngineLoop, FixedStepsAsTimeRequires) {
+    struct Case {
+        double seconds;
+        int frames;
+        int fixedSteps;
+    } cases[] = {
+        {0.1, 6, 5},     // 1/60 frames: 6 frames, five 0.02 steps
+        {0.02, 2, 1},
+        {0.5, 30, 25},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        engine_.reset();
+        SetUp();
+        auto& r = engine().createNode("N").addComponent<Recorder>("r");
+        calls.clear();
+        engine().step(c.seconds);
+        EXPECT_EQ(r.updates, c.frames);
+        EXPECT_EQ(r.fixedUpdates, c.fixedSteps);
+        EXPECT_NEAR(engine().time(), c.seconds, 1e-9);
+    }
+}
+
+TEST_F(EngineLoop, LongStallCountsAsAtMostTheMaximumFrame) {
+    auto& r = engine().createNode("N").addComponent<Recorder>("r");
+    engine().manualClock()->advance(5.0);
+    engine().runFrame();
+    EXPECT_NEAR(r.lastDt, engine().config().maxDeltaTime, 1e-9);
+    EXPECT_EQ(r.fixedUpdates, 16);  // 0.333 s / 0.02
+}
+
+TEST_F(EngineLoop, ThrowingComponentIsLoggedAndOthersRun) {
+    engine().createNode("T").addComponent<Thrower>();
+    auto& r = engine().createNode("N").addComponent<Recorder>("r");
+    engine().stepFrames(3);
+    EXPECT_EQ(r.updates, 3);
+    EXPECT_EQ(log_.count("threw: boom"), 3);
+}
+
+TEST_F(EngineLoop, PersistentNodesSurviveSceneSwitch) {
+    bool built = false;
+    engine().registerScene("Next", [&](Node& root) {
+        built = true;
+        root.createChild("Fresh");
+    });
+    Node& keep = engine().createNode("Keep");
+    keep.addComponent<Recorder>("keep");
+    keep.markPersistent();
+    engine().createNode("Drop").addComponent<Recorder>("drop");
+    calls.clear();
+    engine().loadScene("Next");
+    EXPECT_TRUE(built);
+    EXPECT_EQ(engine().sceneName(), "Next");
+    EXPECT_NE(engine().findObject("Keep"), nullptr);
+    EXPECT_EQ(engine().findObject("Drop"), nullptr);
+    EXPECT_NE(engine().findObject("Fresh"), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"drop.disable", "drop.destroy"}));
+}
+
+TEST_F(EngineLoop, UnknownSceneIsLogged) {
+    engine().loadScene("Nowhere");
+    EXPECT_TRUE(log_.contains("Nowhere"));
+}
+
+TEST_F(EngineLoop, PauseAndQuitReachLiveComponents) {
+    engine().createNode("N").addComponent<Recorder>("r");
+    calls.clear();
+    engine().setPaused(true);
+    engine().setPaused(true);  // no repeat
+    engine().setPaused(false);
+    engine().quit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.pause", "r.resume", "r.quit"}));
+    EXPECT_TRUE(engine().quitRequested());
+    EXPECT_EQ(engine().run(), 0);  // returns at once after quit
+}
+
+TEST_F(EngineLoop, ComponentDestroyKeepsTheNode) {
+    Node& n = engine().createNode("N");
+    auto& r = n.addComponent<Recorder>("r");
+    engine().stepFrames(1);
+    calls.clear();
+    r.destroy();
+    EXPECT_EQ(n.getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"r.disable", "r.destroy"}));
+    engine().stepFrames(1);
+    EXPECT_NE(engine().findObject("N"), nullptr);
+}
