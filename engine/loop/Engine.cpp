@@ -47,6 +47,7 @@ Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed) {
     assetDir_ = !config_.assetDir.empty() ? config_.assetDir : envOr("SHOPLINK_ASSET_DIR", SHOPLINK_DEFAULT_ASSET_DIR);
     dataDir_ = resolveDataDir(config_.dataDir);
+    settings_ = Settings(!config_.settingsPath.empty() ? config_.settingsPath : dataDir_ + "/settings.json");
     if (config_.manualClock) {
         auto m = std::make_unique<ManualClock>();
         manual_ = m.get();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Settings.h"
 #include "engine/loop/Clock.h"
 #include "engine/loop/EngineService.h"
 #include "engine/loop/Random.h"
@@ -44,6 +45,7 @@ struct EngineConfig {
     uint64_t seed = 5489u;
     std::string assetDir;             // empty: $SHOPLINK_ASSET_DIR or the built-in asset dir
     std::string dataDir;              // empty: $XDG_DATA_HOME/shoplink (or ~/.local/share/shoplink)
+    std::string settingsPath;         // empty: <dataDir>/settings.json
     std::string windowTitle = "ShopLink";
     int windowWidth = 540;            // window size in pixels (SDL backend)
     int windowHeight = 960;
@@ -64,6 +66,7 @@ public:
     const EngineConfig& config() const { return config_; }
     const std::string& assetDir() const { return assetDir_; }
     const std::string& dataDir() const { return dataDir_; }
+    Settings& settings() { return settings_; }
 
     // ---- scenes ----
     Node& scene() { return *sceneRoot_; }                 // root of the current scene
@@ -148,6 +151,7 @@ private:
     EngineConfig config_;
     std::string assetDir_;
     std::string dataDir_;
+    Settings settings_;
     std::unique_ptr<Clock> clock_;
     ManualClock* manual_ = nullptr;
     Random random_;
