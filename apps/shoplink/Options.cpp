@@ -1,0 +1,72 @@
+#include "apps/shoplink/Options.h"
+
+#include <charconv>
+
+namespace shoplink {
+namespace {
+bool toInt(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::string usage() {
+    return "Usage: shoplink [options]\n"
+           "  --headless           run without a window (drawing off-screen when a screenshot is asked)\n"
+           "  --frames N           stop after N frames (headless runs advance 1/60 s a frame)\n"
+           "  --screenshot FILE    write the last frame to FILE (PNG)\n"
+           "  --data-dir DIR       save data and settings directory (default $XDG_DATA_HOME/shoplink)\n"
+           "  --assets DIR         resource directory (default: the built-in assets)\n"
+           "  --settings FILE      settings file (default <data dir>/settings.json)\n"
+           "  --size WxH           window size in pixels (default 540x960)\n"
+           "  --help               show this text\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, o.frames) || o.frames < 0) {
+                error = "--frames needs a whole number >= 0, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--assets") {
+            if (!value(o.assetDir)) return std::nullopt;
+        } else if (a == "--settings") {
+            if (!value(o.settingsPath)) return std::nullopt;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            auto x = v.find('x');
+            if (x == std::string::npos || !toInt(v.substr(0, x), o.width) || !toInt(v.substr(x + 1), o.height) ||
+                o.width < 90 || o.height < 160) {
+                error = "--size needs WxH of at least 90x160, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace shoplink
