@@ -190,7 +190,10 @@ void Engine::applyEndOfFrame() {
         if (it != sceneBuilders_.end()) {
             it->second(*sceneRoot_);
         } else {
-            Log::error("Engine", "no such scene: \"" + name + "\"");
+            // Creating the resource service installs the prefab fallback.
+            if (!sceneFallback_) resources();
+            if (!sceneFallback_ || !sceneFallback_(name, *sceneRoot_))
+                Log::error("Engine", "no such scene: \"" + name + "\"");
         }
         if (sceneLoaded_) sceneLoaded_(name);
     }

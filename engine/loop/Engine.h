@@ -53,6 +53,7 @@ struct EngineConfig {
     int surfaceHeight = 1920;
     int designWidth = 1080;           // UI design resolution, scaled to the window
     int designHeight = 1920;
+    std::string fontPath;             // UI text face; empty: $SHOPLINK_FONT, else fontconfig's CJK match
 };
 
 class Engine {
@@ -80,6 +81,9 @@ public:
     void loadScene(std::string name);
     // Optional callback after each scene switch (the game's scene manager listens).
     void setSceneLoadedHandler(std::function<void(const std::string&)> fn) { sceneLoaded_ = std::move(fn); }
+    // Builds a scene that has no registered builder; returns false when it cannot either. The
+    // resource service installs one that instantiates the prefab "Scene/<name>".
+    void setSceneFallback(std::function<bool(const std::string&, Node& root)> fn) { sceneFallback_ = std::move(fn); }
 
     // ---- loop ----
     void runFrame();                 // one frame; dt from the clock
@@ -165,6 +169,7 @@ private:
     bool scenePending_ = false;
     std::map<std::string, std::function<void(Node&)>> sceneBuilders_;
     std::function<void(const std::string&)> sceneLoaded_;
+    std::function<bool(const std::string&, Node&)> sceneFallback_;
 
     std::vector<Component*> live_;     // active and enabled components, in order of enabling
     std::vector<Component*> toStart_;
