@@ -44,7 +44,11 @@ public:
     virtual void pause(int voice) = 0;
     virtual void resume(int voice) = 0;
     virtual void setVolume(int voice, float volume) = 0;
+    // True from play until stop or the clip's end; a paused voice is still playing.
     virtual bool isPlaying(int voice) const = 0;
+    // Engine time passing (once a frame, from the Audio service): devices without a clock of
+    // their own end voices by it.
+    virtual void tick(double /*dt*/) {}
     // Every call made so far (the null device; real devices may keep none).
     virtual const std::vector<AudioRecord>& records() const = 0;
 };

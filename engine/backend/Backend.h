@@ -20,6 +20,7 @@ namespace engine {
 struct EngineConfig;
 class AudioDevice;
 class FontRenderer;
+class EmojiRenderer;
 
 enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 
@@ -32,6 +33,7 @@ struct InputEvent {
     int key = 0;                   // SDL keycode for key events
     std::string text;              // text input (UTF-8)
     Vec2 wheel;
+    int width = 0, height = 0;     // Resized: the new output size in pixels
 };
 
 // One textured quad. Screen space: pixels of the output, y down, origin top-left.
@@ -66,7 +68,8 @@ public:
     virtual void drawQuad(const QuadCmd& cmd) = 0;
     virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount) = 0;
-    virtual void setClip(const Rect* screenRect) = 0;   // null: no clip
+    // Screen pixels, x/y the top-left corner (y down); null: no clip.
+    virtual void setClip(const Rect* screenRect) = 0;
     virtual void endFrame() = 0;                         // presents
     // Reads back the last finished frame.
     [[nodiscard]] virtual bool readPixels(Image& out) = 0;
@@ -76,6 +79,8 @@ public:
 
     virtual FontRenderer& fonts() = 0;
     virtual AudioDevice& audioDevice() = 0;
+    // Colour emoji pictures (goods, customers); null when the backend has none.
+    virtual EmojiRenderer* emoji() { return nullptr; }
 
     // Host services the SDL layer happens to provide.
     virtual void vibrate(int /*milliseconds*/) {}

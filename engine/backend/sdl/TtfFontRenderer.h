@@ -1,0 +1,54 @@
+#pragma once
+// UI text through SDL_ttf: one opened font per (pixel size, weight), the least recently used
+// closed beyond a bound. Glyphs are white with coverage in alpha, lightly hinted.
+//
+// Without a usable face the renderer says so once (a warning), reports available() == false,
+// measures text as boxes (wide characters one em, others half) and draws nothing.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "engine/backend/sdl/FontLocator.h"
+#include "engine/backend/sdl/SdlRuntime.h"
+#include "engine/render/FontRenderer.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class TtfFontRenderer final : public FontRenderer {
+public:
+    explicit TtfFontRenderer(FontFaces faces, std::size_t openFontLimit = 24);
+    ~TtfFontRenderer() override;
+    TtfFontRenderer(const TtfFontRenderer&) = delete;
+    TtfFontRenderer& operator=(const TtfFontRenderer&) = delete;
+
+    bool available() const override;
+    int lineHeight(int pixelSize) override;
+    int ascent(int pixelSize) override;
+    int measure(const std::string& utf8, int pixelSize, bool bold) override;
+    [[nodiscard]] bool render(const std::string& utf8, int pixelSize, bool bold, Image& out) override;
+
+    const FontFaces& faces() const { return faces_; }
+
+private:
+    struct Open {
+        int pixelSize;
+        bool bold;
+        TTF_Font* font;
+    };
+    // Cached open font, or null when the face cannot be opened (warned once).
+    TTF_Font* font(int pixelSize, bool bold) const;
+    TTF_Font* openFace(const FontFace& face, int pixelSize) const;
+
+    SdlRuntime runtime_;
+    FontFaces faces_;
+    bool syntheticBold_;
+    std::size_t limit_;
+    mutable std::list<Open> open_;   // most recently used first
+    mutable bool failed_ = false;
+    mutable bool boldFailed_ = false;
+};
+
+}  // namespace engine
