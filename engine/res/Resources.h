@@ -110,7 +110,7 @@ private:
     std::filesystem::path root_;
     ComponentRegistry registry_;
     std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
-    std::map<std::pair<std::type_index, std::string>, std::weak_ptr<void>> weak_;
+    std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> weak_;
     std::size_t pruneAt_ = 256;
     std::vector<std::string> loading_;  // prefabs being read, outermost first (cycle guard)
 };
@@ -119,7 +119,7 @@ template <class T>
 std::shared_ptr<T> Resources::cached(const std::string& key, const std::function<std::shared_ptr<T>()>& make) {
     std::pair<std::type_index, std::string> k{typeid(T), key};
     if (auto it = weak_.find(k); it != weak_.end()) {
-        if (auto live = it->second.lock()) return std::static_pointer_cast<T>(live);
+        if (auto live = it->second.lock()) return std::const_pointer_cast<T>(std::static_pointer_cast<const T>(live));
     }
     std::shared_ptr<T> made = make();
     if (made) {
