@@ -19,6 +19,8 @@ class Graphic;
 struct DrawItem {
     Graphic* graphic = nullptr;           // either a UI graphic...
     WorldRenderer* world = nullptr;       // ...or a world renderer
+    bool fill = false;                    // ...or a full-screen fill (a later camera's clear)
+    Color fillColor;
     Affine2 matrix;                       // node local -> screen pixels
     float alpha = 1;                      // canvas-group alpha
     int clip = -1;                        // index into clips(); -1: unclipped

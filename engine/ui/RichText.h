@@ -14,7 +14,8 @@ namespace engine::ui {
 struct TextSpan {
     std::string text;   // UTF-8, may contain '\n'
     Color color;
-    int size = 0;       // font size in canvas units
+    bool colorSet = false;  // a colour tag chose the colour (else the Text's colour applies)
+    int size = 0;           // font size in canvas units
     bool bold = false;
 };
 

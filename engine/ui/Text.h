@@ -35,6 +35,7 @@ enum class FontStyle { Normal, Bold };
 struct TextRun {
     std::string text;
     Color color;
+    bool colorSet = false;   // from a colour tag; otherwise the Text's colour at draw time
     int size = 0;        // font size in canvas units
     bool bold = false;
     float x = 0;         // left edge
@@ -105,6 +106,9 @@ public:
 
     void draw(DrawContext& ctx) override;
 
+protected:
+    void onDisable() override;
+
 private:
     void changed();
     float currentScale() const;
@@ -127,6 +131,8 @@ private:
     int bestMin_ = 10;
     int bestMax_ = 40;
 
+    uint64_t textVersion_ = 1;   // bumped by every setter that changes the layout or picture
+
     // Layout cache, keyed by the state it was made from.
     mutable TextLayout layout_;
     mutable uint64_t layoutVersion_ = 0;
@@ -134,11 +140,13 @@ private:
     mutable float layoutScale_ = -1;
     mutable std::vector<TextSpan> spans_;
 
-    // Picture cache.
+    // Picture cache (the colour's alpha is not part of the key: fades only change the tint).
     std::shared_ptr<Texture> texture_;
     uint64_t textureVersion_ = 0;
-    Vec2 textureSize_{-1, -1};
+    Vec2 textureRect_{-1, -1};
     float textureScale_ = -1;
+    Color textureColor_;
+    Vec2 textureSize_;
     Vec2 textureOrigin_;   // top-left of the picture relative to the rect's top-left, in pixels
     int rasterCount_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -76,7 +77,11 @@ public:
     void addCanvas(ui::Canvas* c);
     void removeCanvas(ui::Canvas* c);
 
-    // What the last drawn frame contained (tests and stats).
+    // Forgets the cached raycast list (the next raycastList() rebuilds it).
+    void invalidate() { raycastFrame_ = ~uint64_t(0); }
+
+    // What the last drawn frame contained (tests and stats; after the frame its pointers are only
+    // good for comparison).
     const ui::DrawList& lastDrawList() const { return drawList_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
 
@@ -84,13 +89,23 @@ private:
     struct Layer {
         ui::Canvas* canvas;
         int order;
-        uint64_t treeIndex;
+    };
+    struct WalkState {
+        Affine2 canvasToScreen;
+        float alpha = 1;
+        bool interactable = true;
+        bool blocks = true;
+        bool hasClip = false;
+        Rect clip;
+        int clipIndex = -1;
     };
     void collectLayers();
     void buildUi(bool forDraw, bool forRaycast);
-    void walk(Node& node, const Affine2& canvasToScreen, float alpha, bool interactable,
-              bool blocks, int clip, const Layer& layer, bool forDraw, bool forRaycast);
-    void drawWorld(DrawContext& ctx);
+    void walk(Node& node, WalkState st, const Layer& layer, bool forDraw, bool forRaycast);
+    void inheritedState(ui::Canvas& canvas, WalkState& st);
+    void collectWorld();
+    void indexTree(Node& node);
+    bool treeLess(const Node* a, const Node* b);
     void sortCameras();
 
     Engine& engine_;
@@ -99,7 +114,15 @@ private:
     std::vector<WorldRenderer*> worldRenderers_;
     std::vector<ui::Canvas*> canvases_;
     std::vector<Layer> layers_;
-    std::vector<std::pair<WorldRenderer*, uint64_t>> worldOrder_;
+    struct WorldItem {
+        WorldRenderer* renderer;
+        float z;
+        uint64_t treeIndex;
+    };
+    std::vector<WorldItem> worldOrder_;
+    std::unordered_map<const Node*, uint64_t> treeIndex_;
+    uint64_t treeCounter_ = 0;
+    std::vector<const Node*> chainA_, chainB_;
     ui::DrawList drawList_;
     std::vector<RaycastEntry> raycast_;
     uint64_t raycastFrame_ = ~uint64_t(0);
