@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -224,4 +225,12 @@ TEST_F(EngineLoop, ComponentDestroyKeepsTheNode) {
     EXPECT_EQ(calls, (std::vector<std::string>{"r.disable", "r.destroy"}));
     engine().stepFrames(1);
     EXPECT_NE(engine().findObject("N"), nullptr);
+}
+
+TEST_F(EngineLoop, PreferencesLiveInTheDataDirectory) {
+    ASSERT_TRUE(engine().prefs().setString("k", "v"));
+    engine_.reset();
+    SetUp();
+    EXPECT_EQ(engine().prefs().getString("k"), "v");
+    EXPECT_TRUE(std::filesystem::exists(dataDir_.path() / "prefs.db"));
 }
