@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/Prefs.h"
 #include "tests/support/EngineFixture.h"
 
 using engine::Node;
