@@ -195,7 +195,7 @@ bool Tween::step(double& delta) {
     if (completed_) return false;
     if (paused_) return true;
     if (!(delta > 0)) delta = 0;
-    if (!started_ && !backwards_ && delayLeft_ > 0) {
+    if (!backwards_ && delayLeft_ > 0) {
         if (delta < delayLeft_ - kEps) {
             delayLeft_ -= delta;
             delta = 0;
