@@ -110,8 +110,10 @@ void MsgDispatcher::SendMsg(IMsgSender* sender, std::string_view msgName, const 
             continue;
         }
         if (line.empty()) {
-            line = sender ? sender->MsgSenderText() : std::string("null");
-            line.append(" 开始发送 ").append(msgName);
+            constexpr std::string_view kStarts = " 开始发送 ";
+            std::string who = sender ? sender->MsgSenderText() : std::string("null");
+            line.reserve(who.size() + kStarts.size() + msgName.size());
+            line.append(who).append(kStarts).append(msgName);
         }
         DebugUtil::Log(kSendTag, line);
         // A copy: the entry (and the vector's storage) may change while the callback runs.
