@@ -88,6 +88,12 @@ TTF_Font* TtfFontRenderer::font(int pixelSize, bool bold) const {
 
 bool TtfFontRenderer::available() const { return font(16, false) != nullptr; }
 
+std::string TtfFontRenderer::familyName() const {
+    TTF_Font* f = font(16, false);
+    const char* name = f ? TTF_FontFaceFamilyName(f) : nullptr;
+    return name ? name : "";
+}
+
 int TtfFontRenderer::lineHeight(int pixelSize) {
     if (TTF_Font* f = font(pixelSize, false)) return TTF_FontHeight(f);
     return int(std::ceil(clampSize(pixelSize) * 1.2));

@@ -31,6 +31,8 @@ public:
     [[nodiscard]] bool render(const std::string& utf8, int pixelSize, bool bold, Image& out) override;
 
     const FontFaces& faces() const { return faces_; }
+    // Family of the regular face as the font names it; empty when unavailable.
+    std::string familyName() const;
 
 private:
     struct Open {

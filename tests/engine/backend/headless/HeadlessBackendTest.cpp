@@ -1,0 +1,288 @@
+#include "engine/backend/headless/HeadlessBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/EngineFixture.h"
+
+namespace {
+using engine::Color;
+using engine::Image;
+using engine::QuadCmd;
+using engine::Rect;
+using engine::Vec2;
+using engine::Vertex;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+::testing::AssertionResult pixelNear(const Image& img, int x, int y, Rgba want, int tolerance = 3) {
+    const uint8_t* p = img.pixel(x, y);
+    int got[4] = {p[0], p[1], p[2], p[3]};
+    int exp[4] = {want.r, want.g, want.b, want.a};
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(got[k] - exp[k]) > tolerance)
+            return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") is " << got[0] << "," << got[1]
+                                                 << "," << got[2] << "," << got[3] << " want " << exp[0] << ","
+                                                 << exp[1] << "," << exp[2] << "," << exp[3];
+    return ::testing::AssertionSuccess();
+}
+
+// An 8x4 picture: left half red, right half green.
+Image halves() {
+    Image img(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = x < 4 ? 255 : 0;
+            p[1] = x < 4 ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    return img;
+}
+
+class HeadlessDrawing : public testsupport::EngineTest {
+protected:
+    engine::EngineConfig makeConfig() override {
+        auto c = EngineTest::makeConfig();
+        c.drawFrames = true;
+        c.surfaceWidth = 200;
+        c.surfaceHeight = 400;
+        return c;
+    }
+    engine::Backend& backend() { return engine().backend(); }
+    Image frame() {
+        Image img;
+        EXPECT_TRUE(backend().readPixels(img));
+        return img;
+    }
+};
+
+constexpr Color kWhite = Color::white();
+constexpr Rgba kClear{255, 255, 255, 255};
+
+struct QuadCase {
+    const char* name;
+    QuadCmd cmd;
+    Vec2 probe;
+    Rgba expected;
+};
+
+TEST_F(HeadlessDrawing, SolidQuadsCoverTheirAreaOnly) {
+    const QuadCase cases[] = {
+        {"plain", {nullptr, {}, {50, 60}, {40, 20}, 0, Color(1, 0, 0)}, {50, 60}, {255, 0, 0, 255}},
+        {"plain, outside the right edge", {nullptr, {}, {50, 60}, {40, 20}, 0, Color(1, 0, 0)}, {72, 60}, kClear},
+        {"plain, outside the bottom edge", {nullptr, {}, {50, 60}, {40, 20}, 0, Color(1, 0, 0)}, {50, 72}, kClear},
+        // A 40x40 square turned 45 degrees is a diamond: its tip reaches 28 px from the centre
+        // along the axes, while the unturned square's corner region is empty.
+        {"turned, tip", {nullptr, {}, {100, 200}, {40, 40}, 45, Color(0, 0, 1)}, {125, 200}, {0, 0, 255, 255}},
+        {"turned, old corner", {nullptr, {}, {100, 200}, {40, 40}, 45, Color(0, 0, 1)}, {118, 182}, kClear},
+        // A tall thin bar turned a quarter lies flat.
+        {"quarter turn", {nullptr, {}, {100, 300}, {10, 80}, 90, Color(0, 1, 0)}, {135, 300}, {0, 255, 0, 255}},
+        {"quarter turn, old extent", {nullptr, {}, {100, 300}, {10, 80}, 90, Color(0, 1, 0)}, {100, 335}, kClear},
+        // Turning is clockwise on screen: the top of a tall bar swings to the right.
+        {"clockwise, right of top", {nullptr, {}, {100, 300}, {10, 80}, 30, Color(0, 1, 0)}, {117, 270}, {0, 255, 0, 255}},
+        {"clockwise, left of top", {nullptr, {}, {100, 300}, {10, 80}, 30, Color(0, 1, 0)}, {83, 270}, kClear},
+        {"half transparent blends", {nullptr, {}, {50, 60}, {40, 20}, 0, Color(0, 0, 1, 0.5f)}, {50, 60}, {127, 127, 255, 255}},
+        {"negative size still fills", {nullptr, {}, {50, 60}, {-40, -20}, 0, Color(1, 0, 0)}, {50, 60}, {255, 0, 0, 255}},
+        {"fully transparent draws nothing", {nullptr, {}, {50, 60}, {40, 20}, 0, Color(1, 0, 0, 0)}, {50, 60}, kClear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().beginFrame(kWhite);
+        backend().drawQuad(c.cmd);
+        backend().endFrame();
+        Image img = frame();
+        ASSERT_EQ(img.width, 200);
+        ASSERT_EQ(img.height, 400);
+        EXPECT_TRUE(pixelNear(img, int(c.probe.x), int(c.probe.y), c.expected));
+    }
+}
+
+TEST_F(HeadlessDrawing, TexturedQuadsSampleFlipTintAndCrop) {
+    auto tex = backend().createTexture(halves());
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width(), 8);
+    EXPECT_EQ(tex->height(), 4);
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    struct Case {
+        const char* name;
+        QuadCmd cmd;
+        Rgba left, right;   // probes a quarter in from each side, on the centre line
+    };
+    // The quad spans x 60..140 around (100, 100), 40 high.
+    const Case cases[] = {
+        {"as drawn", {tex.get(), {}, {100, 100}, {80, 40}, 0, kWhite}, red, green},
+        {"flipped horizontally", {tex.get(), {}, {100, 100}, {-80, 40}, 0, kWhite}, green, red},
+        {"flipped vertically keeps sides", {tex.get(), {}, {100, 100}, {80, -40}, 0, kWhite}, red, green},
+        {"half turn swaps sides", {tex.get(), {}, {100, 100}, {80, 40}, 180, kWhite}, green, red},
+        {"right half only", {tex.get(), {4, 0, 4, 4}, {100, 100}, {80, 40}, 0, kWhite}, green, green},
+        {"tinted blue multiplies", {tex.get(), {}, {100, 100}, {80, 40}, 0, Color(0, 1, 1)}, {0, 0, 0, 255}, green},
+        {"half alpha over white", {tex.get(), {}, {100, 100}, {80, 40}, 0, Color(1, 1, 1, 0.5f)}, {255, 127, 127, 255},
+         {127, 255, 127, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend().beginFrame(kWhite);
+        backend().drawQuad(c.cmd);
+        backend().endFrame();
+        Image img = frame();
+        EXPECT_TRUE(pixelNear(img, 70, 100, c.left));
+        EXPECT_TRUE(pixelNear(img, 130, 100, c.right));
+        EXPECT_TRUE(pixelNear(img, 100, 125, kClear));
+    }
+}
+
+TEST_F(HeadlessDrawing, QuarterTurnedTextureStandsUp) {
+    auto tex = backend().createTexture(halves());
+    backend().beginFrame(kWhite);
+    // Clockwise on screen: the left (red) half ends up on top.
+    backend().drawQuad({tex.get(), {}, {100, 200}, {80, 40}, 90, kWhite});
+    backend().endFrame();
+    Image img = frame();
+    EXPECT_TRUE(pixelNear(img, 100, 170, {255, 0, 0, 255}));
+    EXPECT_TRUE(pixelNear(img, 100, 230, {0, 255, 0, 255}));
+    EXPECT_TRUE(pixelNear(img, 130, 200, kClear));
+}
+
+TEST_F(HeadlessDrawing, TrianglesUseVertexColoursAndTextureCoordinates) {
+    // Solid: one triangle with its right angle at the top-left.
+    const Vertex solid[3] = {{{10, 10}, Color(1, 0, 1), {}}, {{110, 10}, Color(1, 0, 1), {}}, {{10, 110}, Color(1, 0, 1), {}}};
+    backend().beginFrame(kWhite);
+    backend().drawTriangles(nullptr, solid, 3, nullptr, 0);
+    backend().endFrame();
+    Image img = frame();
+    EXPECT_TRUE(pixelNear(img, 30, 30, {255, 0, 255, 255}));
+    EXPECT_TRUE(pixelNear(img, 90, 90, kClear));   // beyond the hypotenuse
+
+    // Textured: an indexed quad showing only the texture's right half, tinted by a vertex colour
+    // that must not be mixed with a tint left behind by an earlier quad.
+    auto tex = backend().createTexture(halves());
+    const Color tint(1, 1, 1, 1);
+    const Vertex quad[4] = {{{0, 200}, tint, {0.5f, 0}}, {{200, 200}, tint, {1, 0}},
+                            {{200, 300}, tint, {1, 1}},   {{0, 300}, tint, {0.5f, 1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    backend().beginFrame(kWhite);
+    backend().drawQuad({tex.get(), {}, {100, 50}, {40, 40}, 0, Color(0, 0, 0, 0.5f)});
+    backend().drawTriangles(tex.get(), quad, 4, indices, 6);
+    backend().endFrame();
+    img = frame();
+    EXPECT_TRUE(pixelNear(img, 20, 250, {0, 255, 0, 255}));
+    EXPECT_TRUE(pixelNear(img, 180, 250, {0, 255, 0, 255}));
+    EXPECT_TRUE(pixelNear(img, 100, 310, kClear));
+}
+
+TEST_F(HeadlessDrawing, ClipLimitsDrawingUntilCleared) {
+    const QuadCmd fill{nullptr, {}, {100, 200}, {200, 400}, 0, Color(1, 0, 0)};
+    const QuadCmd fill2{nullptr, {}, {100, 200}, {200, 400}, 0, Color(0, 0, 1)};
+    const Rect leftTop{0, 0, 100, 100};
+    const Rect nothing{50, 50, 0, 0};
+    backend().beginFrame(kWhite);
+    backend().setClip(&leftTop);
+    backend().drawQuad(fill);
+    backend().setClip(&nothing);
+    backend().drawQuad(fill2);
+    backend().endFrame();
+    Image img = frame();
+    EXPECT_TRUE(pixelNear(img, 50, 50, {255, 0, 0, 255}));
+    EXPECT_TRUE(pixelNear(img, 150, 50, kClear));
+    EXPECT_TRUE(pixelNear(img, 50, 150, kClear));
+
+    // A clip does not leak into the next frame, and clearing it draws everywhere again.
+    backend().beginFrame(kWhite);
+    backend().drawQuad(fill2);
+    backend().setClip(&leftTop);
+    backend().setClip(nullptr);
+    backend().drawQuad(fill);
+    backend().endFrame();
+    img = frame();
+    EXPECT_TRUE(pixelNear(img, 150, 300, {255, 0, 0, 255}));
+}
+
+TEST_F(HeadlessDrawing, ReadsOnlyFinishedFrames) {
+    Image img;
+    EXPECT_FALSE(backend().readPixels(img)) << "nothing drawn yet";
+    EXPECT_EQ(backend().framesDrawn(), 0u);
+
+    backend().beginFrame(Color(0, 0, 1));
+    backend().endFrame();
+    backend().beginFrame(Color(1, 0, 0));
+    EXPECT_FALSE(backend().readPixels(img)) << "mid-frame";
+    EXPECT_TRUE(log_.contains("readPixels during a frame"));
+    backend().endFrame();
+
+    ASSERT_TRUE(backend().readPixels(img));
+    EXPECT_TRUE(pixelNear(img, 0, 0, {255, 0, 0, 255}));
+    EXPECT_TRUE(pixelNear(img, 199, 399, {255, 0, 0, 255}));
+    EXPECT_EQ(backend().framesDrawn(), 2u);
+    EXPECT_TRUE(backend().draws());
+}
+
+TEST_F(HeadlessDrawing, EmptyOrInconsistentPicturesGiveSizedTexturesThatDrawNothing) {
+    Image broken(4, 4);
+    broken.rgba.resize(3);
+    auto a = backend().createTexture(Image());
+    auto b = backend().createTexture(broken);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->width(), 4);
+    EXPECT_TRUE(log_.contains("does not match"));
+    backend().beginFrame(kWhite);
+    backend().drawQuad({a.get(), {}, {100, 100}, {50, 50}, 0, kWhite});
+    backend().drawQuad({b.get(), {}, {100, 100}, {50, 50}, 0, kWhite});
+    backend().endFrame();
+    EXPECT_TRUE(pixelNear(frame(), 100, 100, kClear));
+}
+
+TEST_F(HeadlessDrawing, TextureOfAnotherEngineIsSkipped) {
+    auto otherConfig = makeConfig();
+    engine::HeadlessBackend other(otherConfig);
+    Image white(2, 2);
+    std::fill(white.rgba.begin(), white.rgba.end(), uint8_t(255));
+    auto foreign = other.createTexture(white);
+    backend().beginFrame(Color(0, 0, 0));
+    backend().drawQuad({foreign.get(), {}, {100, 100}, {50, 50}, 0, kWhite});
+    backend().endFrame();
+    EXPECT_TRUE(pixelNear(frame(), 100, 100, {0, 0, 0, 255}));
+}
+
+// The default headless engine does not draw, but textures still know their size.
+class HeadlessNoDraw : public testsupport::EngineTest {};
+
+TEST_F(HeadlessNoDraw, TexturesKeepTheirSizeAndReadingFramesIsRefused) {
+    engine::Backend& b = engine().backend();
+    EXPECT_FALSE(b.draws());
+    EXPECT_FALSE(b.hasWindow());
+    EXPECT_EQ(b.outputWidth(), 1080);
+    EXPECT_EQ(b.outputHeight(), 1920);
+    auto tex = b.createTexture(Image(33, 17));
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->width(), 33);
+    EXPECT_EQ(tex->height(), 17);
+
+    b.beginFrame(kWhite);
+    b.drawQuad({tex.get(), {}, {10, 10}, {5, 5}, 0, kWhite});
+    b.endFrame();
+    EXPECT_EQ(b.framesDrawn(), 0u);
+    Image img;
+    EXPECT_FALSE(b.readPixels(img));
+    EXPECT_FALSE(b.readPixels(img));
+    EXPECT_EQ(log_.count("frames are not drawn"), 1);
+}
+
+TEST_F(HeadlessNoDraw, RecordsHostRequests) {
+    auto& b = dynamic_cast<engine::HeadlessBackend&>(engine().backend());
+    b.vibrate(30);
+    EXPECT_FALSE(b.openUrl("https://example.invalid/a"));
+    b.setOpenUrlResult(true);
+    EXPECT_TRUE(b.openUrl("https://example.invalid/b"));
+    b.setTextInput(true);
+    EXPECT_EQ(b.vibrations(), std::vector<int>{30});
+    EXPECT_EQ(b.openedUrls(), (std::vector<std::string>{"https://example.invalid/a", "https://example.invalid/b"}));
+    EXPECT_TRUE(b.textInputOn());
+}
+
+}  // namespace
