@@ -6,9 +6,6 @@
 
 #include "engine/core/Log.h"
 
-// Font configuration keeps process-wide caches that it never frees; they are not our leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

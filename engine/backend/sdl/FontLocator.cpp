@@ -9,6 +9,10 @@
 
 #include "engine/core/Log.h"
 
+// Font configuration keeps a process-wide configuration it never frees; leak checkers of
+// sanitised builds are told so here, where every program that looks up fonts links it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace engine::fonts {
 namespace {
 constexpr const char* kTextFamily = "Noto Sans CJK SC";
