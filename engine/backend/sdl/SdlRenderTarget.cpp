@@ -145,10 +145,8 @@ void SdlRenderTarget::drawTriangles(const Texture* texture, const Vertex* vertic
     SDL_Texture* t = nullptr;
     if (texture) {
         t = textureOf(texture);
+        // Geometry is tinted by vertex colours only; SDL ignores the texture's modulation here.
         if (!t) return;
-        // Vertex colours carry the tint; a modulation left by a quad must not add to it.
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
     }
     scratch_.resize(std::size_t(vertexCount));
     for (int i = 0; i < vertexCount; ++i) {
