@@ -23,8 +23,9 @@ void ParticleEffect::setData(std::shared_ptr<const ParticleData> data) {
     markChanged();
 }
 
-void ParticleEffect::awake() {
-    if (data_ && data_->playOnAwake) play();
+// At start rather than awake so that code may add the component and then give it its data.
+void ParticleEffect::start() {
+    if (data_ && data_->playOnAwake && !played_) play();
 }
 
 void ParticleEffect::play() {
@@ -110,7 +111,8 @@ void ParticleEffect::simulate(float dt) {
 void ParticleEffect::emitOver(float from, float to) {
     const ParticleData& d = *data_;
     rateCarry_ += d.rate * (to - from);
-    int fromRate = int(std::floor(rateCarry_));
+    // Frame times do not add up exactly; without the slack 5 per second for 1 s could give 4.
+    int fromRate = int(std::floor(rateCarry_ + 1e-3f));
     rateCarry_ -= float(fromRate);
     spawn(fromRate);
     for (const auto& b : d.bursts) {

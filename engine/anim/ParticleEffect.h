@@ -66,7 +66,7 @@ public:
     bool hitTest(Vec2) const override { return false; }
 
 protected:
-    void awake() override;
+    void start() override;
     void update(double dt) override { simulate(float(dt)); }
 
 private:

@@ -14,7 +14,10 @@ std::string typeOf(const nlohmann::json& v) {
     switch (v.type()) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean: return "a boolean";
-    case nlohmann::json::value_t::string: return "a string";
+    case nlohmann::json::value_t::string: {
+        const auto& str = v.get_ref<const std::string&>();
+        return "\"" + (str.size() > 40 ? str.substr(0, 40) + "..." : str) + "\"";
+    }
     case nlohmann::json::value_t::array: return "an array";
     case nlohmann::json::value_t::object: return "an object";
     case nlohmann::json::value_t::number_integer:

@@ -52,7 +52,7 @@ TEST(LoadContext, TypedReadsFallBackAndSayWhereTheValueWas) {
     EXPECT_EQ(ctx.boolean(j, "absent", true), true);
     EXPECT_EQ(ctx.warningCount(), 2);
     ASSERT_EQ(log.records().size(), 2u);
-    EXPECT_EQ(log.records()[0].line, "Resources>>>>\"Panel/X\" Slider.value: expected a number, got a string; using the default");
+    EXPECT_EQ(log.records()[0].line, "Resources>>>>\"Panel/X\" Slider.value: expected a number, got \"high\"; using the default");
     EXPECT_NE(log.records()[1].line.find("Slider.steps"), std::string::npos);
 }
 
