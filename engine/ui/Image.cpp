@@ -157,7 +157,8 @@ void Image::drawFilled(DrawContext& ctx, const Rect& r, Color c) {
         float rel = std::fmod(dir * (45.f + 90.f * float(k) - a0) + 720.f, 360.f);
         if (rel > 1e-4f && rel < sweep - 1e-4f) angles[n++] = a0 + dir * rel;
     }
-    std::sort(angles + 1, angles + n, [&](float x, float y) { return dir * (x - a0) < dir * (y - a0); });
+    for (int i = 2; i < n; ++i)  // at most four corners: order them along the sweep
+        for (int j = i; j > 1 && dir * (angles[j] - a0) < dir * (angles[j - 1] - a0); --j) std::swap(angles[j], angles[j - 1]);
     angles[n++] = a0 + dir * sweep;
 
     float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
