@@ -12,7 +12,12 @@
 #include "engine/scene/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/res/AssetFixture.h"
@@ -229,6 +234,47 @@ TEST_F(PrefabTest, ReferencesPointIntoEachCloneOwnTree) {
         EXPECT_EQ(linkAt(*copy, "Inner")->target, copy->find("Inner/Dot"));
     }
     EXPECT_TRUE(log_.records().empty());
+}
+
+TEST_F(PrefabTest, WidgetReferencesFollowEachInstance) {
+    write("Panel/Settings.json", R"({
+        "components": [{"type": "RectTransform"}, {"type": "ToggleGroup", "allowSwitchOff": true}],
+        "children": [
+            {"name": "Ok", "components": [{"type": "RectTransform"},
+                {"type": "Button", "targetGraphic": "Ok/Bg", "interactable": false, "colors": {"pressedColor": "#FF0000", "fadeDuration": 0}}],
+             "children": [{"name": "Bg", "components": [{"type": "Image"}]}]},
+            {"name": "Volume", "components": [{"type": "RectTransform"},
+                {"type": "Slider", "minValue": 0, "maxValue": 10, "wholeNumbers": true, "value": 4, "fillRect": "Volume/Fill"}],
+             "children": [{"name": "Fill", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]},
+            {"name": "Music", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                {"type": "Toggle", "group": "", "graphic": "Music/Check", "isOn": false}],
+             "children": [{"name": "Check", "components": [{"type": "Image"}]}]},
+            {"name": "Name", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                {"type": "InputField", "textComponent": "Name/Text", "characterLimit": 5, "text": "小明", "contentType": "Standard"}],
+             "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}
+        ]})");
+    auto prefab = res().loadPrefab("Panel/Settings");
+    ASSERT_TRUE(prefab);
+    EXPECT_TRUE(log_.records().empty()) << log_.records().front().line;
+    auto copy = prefab->instantiate();
+    using namespace engine::ui;
+    auto* ok = copy->find("Ok")->getComponent<Button>();
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(ok->interactable());
+    EXPECT_EQ(ok->colors().pressedColor, (engine::Color{1, 0, 0, 1}));
+    EXPECT_EQ(ok->targetGraphic(), copy->find("Ok/Bg")->getComponent<Image>());
+    auto* volume = copy->find("Volume")->getComponent<Slider>();
+    EXPECT_EQ(volume->fillRect(), copy->find("Volume/Fill"));
+    EXPECT_FLOAT_EQ(volume->value(), 4);
+    EXPECT_FLOAT_EQ(volume->maxValue(), 10);
+    auto* music = copy->find("Music")->getComponent<Toggle>();
+    EXPECT_EQ(music->group(), copy->getComponent<ToggleGroup>());
+    EXPECT_EQ(music->graphic(), copy->find("Music/Check")->getComponent<Image>());
+    EXPECT_FALSE(music->isOn());
+    auto* name = copy->find("Name")->getComponent<InputField>();
+    EXPECT_EQ(name->textComponent(), copy->find("Name/Text")->getComponent<Text>());
+    EXPECT_EQ(name->characterLimit(), 5);
+    EXPECT_EQ(name->text(), "小明");
 }
 
 struct BadCase {
