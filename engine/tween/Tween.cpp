@@ -116,8 +116,9 @@ void Tween::kill(bool complete) {
     if (killed_) return;
     assert(!parent_ && "kill() of a tween inside a sequence: kill the sequence instead");
     if (parent_) return;
-    if (busy_) {
-        completeRequested_ = completeRequested_ || complete;
+    // A plain kill takes effect at once, even mid-step: the step stops after the callback.
+    if (busy_ && complete) {
+        completeRequested_ = true;
         killRequested_ = true;
         return;
     }
