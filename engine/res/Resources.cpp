@@ -49,6 +49,8 @@ void readBorder(const LoadContext& ctx, const nlohmann::json& obj, float out[4])
     }
 }
 
+SpriteMeta readMeta(const std::filesystem::path& pictureFile, const std::string& path, Resources& res);
+
 }  // namespace
 
 Resources& Engine::resources() { return service<Resources>(); }
@@ -124,7 +126,14 @@ bool Resources::exists(const std::string& path) {
     std::string p = sanitize(path);
     if (p.empty()) return false;
     if (!locate(p, {".json", ".png", ".jpg", ".wav", ".ogg", ".txt", ".bytes"}).empty()) return true;
-    return loadSubSprite(p) != nullptr;
+    // A sub-sprite exists when its sheet's sidecar names it; the picture need not be decoded.
+    auto slash = p.rfind('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    std::filesystem::path sheet = locate(p.substr(0, slash), {".png", ".jpg"});
+    if (sheet.empty()) return false;
+    SpriteMeta meta = readMeta(sheet, p.substr(0, slash), *this);
+    std::string name = p.substr(slash + 1);
+    return std::any_of(meta.sprites.begin(), meta.sprites.end(), [&](auto& s) { return s.name == name; });
 }
 
 // ---------------------------------------------------------------- prefabs

@@ -1,5 +1,6 @@
 // Prefab readers of the UI widgets. References (targetGraphic, graphic, group, fillRect,
-// handleRect, textComponent, placeholder) are node paths relative to the prefab root; the
+// handleRect, textComponent, placeholder, content, viewport, horizontalScrollbar,
+// verticalScrollbar) are node paths relative to the prefab root; the
 // component they stand for is taken from that node once the tree is built.
 //
 // Every widget takes the Selectable members:
@@ -13,6 +14,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -136,6 +139,48 @@ Component* readInputField(Node& node, const json& j, LoadContext& ctx) {
     return &f;
 }
 
+Component* readScrollbar(Node& node, const json& j, LoadContext& ctx) {
+    auto& b = node.addComponent<ui::Scrollbar>();
+    readSelectable(b, j, ctx);
+    using D = ui::ScrollbarDirection;
+    b.setDirection(ctx.enumeration<D>(j, "direction",
+                                      {{"LeftToRight", D::LeftToRight},
+                                       {"RightToLeft", D::RightToLeft},
+                                       {"BottomToTop", D::BottomToTop},
+                                       {"TopToBottom", D::TopToBottom}},
+                                      b.direction()));
+    b.setNumberOfSteps(ctx.integer(j, "numberOfSteps", b.numberOfSteps()));
+    ui::Scrollbar* bp = &b;
+    float size = ctx.number(j, "size", b.size());
+    float value = ctx.number(j, "value", b.value());
+    ctx.reference(j, "handleRect", [bp](Node* n) { bp->setHandleRect(n); });
+    ctx.afterBuild([bp, size, value](Node&) {
+        bp->setSize(size);
+        bp->setValueWithoutNotify(value);
+    });
+    return &b;
+}
+
+Component* readScrollRect(Node& node, const json& j, LoadContext& ctx) {
+    auto& s = node.addComponent<ui::ScrollRect>();
+    s.setHorizontal(ctx.boolean(j, "horizontal", s.horizontal()));
+    s.setVertical(ctx.boolean(j, "vertical", s.vertical()));
+    using M = ui::MovementType;
+    s.setMovementType(ctx.enumeration<M>(
+        j, "movementType", {{"Unrestricted", M::Unrestricted}, {"Elastic", M::Elastic}, {"Clamped", M::Clamped}},
+        s.movementType()));
+    s.setElasticity(ctx.number(j, "elasticity", s.elasticity()));
+    s.setInertia(ctx.boolean(j, "inertia", s.inertia()));
+    s.setDecelerationRate(ctx.number(j, "decelerationRate", s.decelerationRate()));
+    s.setScrollSensitivity(ctx.number(j, "scrollSensitivity", s.scrollSensitivity()));
+    ui::ScrollRect* sp = &s;
+    ctx.reference(j, "content", [sp](Node* n) { sp->setContent(n); });
+    ctx.reference(j, "viewport", [sp](Node* n) { sp->setViewport(n); });
+    ctx.reference(j, "horizontalScrollbar", [sp](Node* n) { sp->setHorizontalScrollbar(componentOf<ui::Scrollbar>(n)); });
+    ctx.reference(j, "verticalScrollbar", [sp](Node* n) { sp->setVerticalScrollbar(componentOf<ui::Scrollbar>(n)); });
+    return &s;
+}
+
 }  // namespace
 
 void registerWidgetReaders(ComponentRegistry& registry) {
@@ -144,6 +189,8 @@ void registerWidgetReaders(ComponentRegistry& registry) {
     registry.add("ToggleGroup", readToggleGroup);
     registry.add("Slider", readSlider);
     registry.add("InputField", readInputField);
+    registry.add("Scrollbar", readScrollbar);
+    registry.add("ScrollRect", readScrollRect);
 }
 
 }  // namespace engine

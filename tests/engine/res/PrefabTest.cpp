@@ -15,6 +15,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
@@ -251,7 +253,16 @@ TEST_F(PrefabTest, WidgetReferencesFollowEachInstance) {
              "children": [{"name": "Check", "components": [{"type": "Image"}]}]},
             {"name": "Name", "components": [{"type": "RectTransform"}, {"type": "Image"},
                 {"type": "InputField", "textComponent": "Name/Text", "characterLimit": 5, "text": "小明", "contentType": "Standard"}],
-             "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]}
+             "children": [{"name": "Text", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
+            {"name": "List", "components": [{"type": "RectTransform"}, {"type": "RectMask"},
+                {"type": "ScrollRect", "horizontal": false, "movementType": "Clamped", "content": "List/Content",
+                 "viewport": "List", "verticalScrollbar": "List/Bar"}],
+             "children": [
+                {"name": "Content", "components": [{"type": "RectTransform", "sizeDelta": [100, 800]}]},
+                {"name": "Bar", "components": [{"type": "RectTransform"}, {"type": "Image"},
+                    {"type": "Scrollbar", "direction": "BottomToTop", "handleRect": "List/Bar/Handle", "numberOfSteps": 3}],
+                 "children": [{"name": "Handle", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}
+             ]}
         ]})");
     auto prefab = res().loadPrefab("Panel/Settings");
     ASSERT_TRUE(prefab);
@@ -275,6 +286,16 @@ TEST_F(PrefabTest, WidgetReferencesFollowEachInstance) {
     EXPECT_EQ(name->textComponent(), copy->find("Name/Text")->getComponent<Text>());
     EXPECT_EQ(name->characterLimit(), 5);
     EXPECT_EQ(name->text(), "小明");
+    auto* list = copy->find("List")->getComponent<ScrollRect>();
+    EXPECT_FALSE(list->horizontal());
+    EXPECT_EQ(list->movementType(), MovementType::Clamped);
+    EXPECT_EQ(list->content(), copy->find("List/Content"));
+    EXPECT_EQ(list->viewport(), copy->find("List"));
+    auto* bar = copy->find("List/Bar")->getComponent<Scrollbar>();
+    EXPECT_EQ(list->verticalScrollbar(), bar);
+    EXPECT_EQ(bar->handleRect(), copy->find("List/Bar/Handle"));
+    EXPECT_EQ(bar->direction(), ScrollbarDirection::BottomToTop);
+    EXPECT_EQ(bar->numberOfSteps(), 3);
 }
 
 struct BadCase {
