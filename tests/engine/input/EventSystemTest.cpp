@@ -9,13 +9,13 @@
 #include "engine/input/PointerEventData.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
-#include "tests/engine/input/UiScene.h"
+#include "tests/engine/input/PointerScene.h"
 
 using engine::Node;
 using engine::PointerButton;
 using engine::PointerEventData;
 using engine::Vec2;
-using uitest::screenAt;
+using pointertest::screenAt;
 
 namespace {
 
@@ -70,7 +70,7 @@ struct Dragger : engine::Component, engine::BeginDragHandler, engine::DragHandle
     std::string name;
 };
 
-class EventDispatch : public uitest::UiScene {
+class EventDispatch : public pointertest::PointerScene {
 protected:
     using Log = std::vector<std::string>;
     Log log;

@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/support/EngineFixture.h"
 
-namespace uitest {
+namespace pointertest {
 
 using engine::Node;
 using engine::PointerButton;
@@ -22,7 +22,7 @@ using engine::Vec2;
 // Screen pixels (y down) of a canvas point (y up, origin at the centre).
 inline Vec2 screenAt(Vec2 canvas) { return {540 + canvas.x, 960 - canvas.y}; }
 
-class UiScene : public testsupport::EngineTest {
+class PointerScene : public testsupport::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -68,4 +68,4 @@ private:
     Node* canvas_ = nullptr;
 };
 
-}  // namespace uitest
+}  // namespace pointertest

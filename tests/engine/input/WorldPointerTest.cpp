@@ -11,7 +11,7 @@
 #include "engine/input/MouseHandler.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SpriteRenderer.h"
-#include "tests/engine/input/UiScene.h"
+#include "tests/engine/input/PointerScene.h"
 
 using engine::BoxCollider2D;
 using engine::Camera;
@@ -35,11 +35,11 @@ struct MouseLog : engine::Component, engine::MouseHandler {
     int drags = 0;
 };
 
-class WorldMouse : public uitest::UiScene {
+class WorldMouse : public pointertest::PointerScene {
 protected:
     using Log = std::vector<std::string>;
     void SetUp() override {
-        UiScene::SetUp();
+        PointerScene::SetUp();
         Node& camNode = engine().createNode("Main Camera");
         camNode.setTag("MainCamera");
         camNode.setLocalPosition({0, 0, -10});
