@@ -24,7 +24,8 @@
 // Components are built by the readers of a ComponentRegistry, by "type". Member values:
 //   colours    "#RRGGBB", "#RRGGBBAA" or [r, g, b, a] with floats 0..1
 //   sprites    asset paths without extension ("Texture/ui/panel")
-//   references paths relative to the prefab root ("Bg/Fill"; "" is the root), resolved after the
+//   references paths relative to the prefab root ("Bg/Fill"; "" is the root; inside a nested
+//              prefab, relative to that prefab's own root), resolved after the
 //              whole tree is built, so they may point at nodes that come later in the file
 //
 // Bad data never stops a load: unknown members are ignored; a member of the wrong type, an
