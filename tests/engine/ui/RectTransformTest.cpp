@@ -60,7 +60,12 @@ TEST_F(UiHeadless, ChildrenFollowParentResizeMoveAndScale) {
     corner.worldCorners(c);  // fills the caches
     fill.worldCorners(c);
 
+    // A size change alone (no transform change) still moves anchored children.
     parent.setSizeDelta({600, 300});
+    corner.worldCorners(c);
+    EXPECT_NEAR(c[2].x, 300, 1e-3);
+    EXPECT_NEAR(c[2].y, 150, 1e-3);
+
     parent.setAnchoredPosition({100, 0});
     parent.node().setLocalScale({2, 2, 1});
     fill.worldCorners(c);
