@@ -10,7 +10,8 @@ void WorldRenderer::onEnable() {
 }
 
 void WorldRenderer::onDisable() {
-    if (Engine* e = engine()) e->uiRenderer().removeWorldRenderer(this);
+    if (Engine* e = engine())
+        if (auto* r = e->findService<UiRenderer>()) r->removeWorldRenderer(this);
 }
 
 }  // namespace engine

@@ -65,7 +65,8 @@ void Camera::onEnable() {
 }
 
 void Camera::onDisable() {
-    if (Engine* e = engine()) e->uiRenderer().removeCamera(this);
+    if (Engine* e = engine())
+        if (auto* r = e->findService<UiRenderer>()) r->removeCamera(this);
 }
 
 }  // namespace engine

@@ -106,7 +106,8 @@ void Canvas::onEnable() {
 void Canvas::onDisable() {
     if (auto* rt = node().getComponent<RectTransform>(); rt && rt->canvas_ == this) rt->canvas_ = nullptr;
     RectTransform::bumpLayoutEpoch();
-    if (Engine* e = engine()) e->uiRenderer().removeCanvas(this);
+    if (Engine* e = engine())
+        if (auto* r = e->findService<UiRenderer>()) r->removeCanvas(this);
 }
 
 }  // namespace engine::ui

@@ -412,22 +412,33 @@ const TextLayout& Text::layout() const {
     return layout_;
 }
 
-float Text::preferredWidth() const {
-    FontRenderer* fonts = fontsOf(*this);
-    if (!fonts) return 0;
+void Text::updatePreferred() const {
     float scale = currentScale();
+    float rectWidth = rectTransform().rect().w;
+    if (preferredVersion_ == textVersion_ && preferredScale_ == scale && preferredRectWidth_ == rectWidth) return;
+    FontRenderer* fonts = fontsOf(*this);
+    if (!fonts) {
+        preferredWidth_ = preferredHeight_ = 0;
+        return;
+    }
+    preferredVersion_ = textVersion_;
+    preferredScale_ = scale;
+    preferredRectWidth_ = rectWidth;
     TextLayout l;
     layoutAt(scale, fontSize_, 0, false, l, *fonts);
-    return l.width / scale;
+    preferredWidth_ = l.width / scale;
+    if (hOverflow_ == HorizontalOverflow::Wrap) layoutAt(scale, fontSize_, rectWidth * scale, true, l, *fonts);
+    preferredHeight_ = l.height / scale;
+}
+
+float Text::preferredWidth() const {
+    updatePreferred();
+    return preferredWidth_;
 }
 
 float Text::preferredHeight() const {
-    FontRenderer* fonts = fontsOf(*this);
-    if (!fonts) return 0;
-    float scale = currentScale();
-    TextLayout l;
-    layoutAt(scale, fontSize_, rectTransform().rect().w * scale, hOverflow_ == HorizontalOverflow::Wrap, l, *fonts);
-    return l.height / scale;
+    updatePreferred();
+    return preferredHeight_;
 }
 
 namespace {

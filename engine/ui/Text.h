@@ -115,6 +115,7 @@ private:
     void layoutAt(float scale, int fontSize, float widthPx, bool wrap, TextLayout& out,
                   FontRenderer& fonts) const;
     bool rasterise(DrawContext& ctx, float scale);
+    void updatePreferred() const;
 
     std::string text_;
     int fontSize_ = 14;
@@ -139,6 +140,12 @@ private:
     mutable Vec2 layoutSize_{-1, -1};
     mutable float layoutScale_ = -1;
     mutable std::vector<TextSpan> spans_;
+    // Preferred sizes, keyed like the layout (game layout code may ask every frame).
+    mutable uint64_t preferredVersion_ = 0;
+    mutable float preferredScale_ = -1;
+    mutable float preferredRectWidth_ = -1;
+    mutable float preferredWidth_ = 0;
+    mutable float preferredHeight_ = 0;
 
     // Picture cache (the colour's alpha is not part of the key: fades only change the tint).
     std::shared_ptr<Texture> texture_;
