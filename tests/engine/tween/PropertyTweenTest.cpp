@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "tests/engine/tween/TweenFixture.h"
 
 using engine::Color;
@@ -95,6 +97,28 @@ TEST_F(PropertyTweenTest, FadeAndColourLeaveTheOtherChannelsAlone) {
     EXPECT_NEAR(box.color().r, 0.6f, 1e-5);
     EXPECT_NEAR(box.color().a, 0.5f, 1e-5);
     EXPECT_EQ(box.color().g, 0.4f);
+}
+
+static_assert(engine::AlphaTarget<engine::ui::CanvasGroup>);
+static_assert(engine::ColorTarget<engine::ui::Image>);
+
+TEST_F(PropertyTweenTest, FadesTheRealCanvasGroupAndImage) {
+    Node& panel = makeNode("Panel");
+    auto& group = panel.addComponent<engine::ui::CanvasGroup>();
+    Node& icon = panel.createChild("Icon");
+    auto& image = icon.addComponent<engine::ui::Image>();
+    image.setColor({1, 0, 0, 1});
+    tweens().fade(group, 0.5f, 1).setEase(Ease::Linear);
+    tweens().fade(image, 0.f, 1).setEase(Ease::Linear);
+    tweens().color(image, {0, 0, 1, 0}, 1).setEase(Ease::Linear).setDelay(1);
+    frame(0.5);
+    EXPECT_NEAR(engine::ui::CanvasGroup::alphaOf(icon), 0.75f, 1e-5);
+    EXPECT_NEAR(image.effectiveAlpha(), 0.75f * 0.5f, 1e-5);
+    frame(1);
+    EXPECT_EQ(group.alpha(), 0.5f);
+    EXPECT_NEAR(image.color().r, 0.5f, 1e-5);
+    frame(0.5);
+    EXPECT_EQ(image.color(), (Color{0, 0, 1, 0}));
 }
 
 TEST_F(PropertyTweenTest, WorldMoveUnderATransformedParent) {
