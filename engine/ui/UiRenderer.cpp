@@ -300,7 +300,8 @@ void UiRenderer::drawFrame() {
         for (const WorldItem& w : worldOrder_)
             drawList_.add({nullptr, w.renderer, false, {}, view * w.renderer->node().worldMatrix(), 1, -1});
     }
-    buildUi(true, true);
+    // The raycast list is built when input asks for it, not with every drawn frame.
+    buildUi(true, false);
     backend.beginFrame(clear);
     drawList_.submit(ctx_);
     backend.endFrame();
