@@ -247,7 +247,9 @@ TEST_F(PropertyTweenTest, DestroyedTargetsEndTheirTweensSilently) {
         EXPECT_FALSE(fadeHandle);
         EXPECT_EQ(completes, c.completesLeft);
         EXPECT_EQ(tweens().activeCount(), 0);
-        if (c.completesLeft == 0) EXPECT_EQ(ownedCalls, callsBefore);
+        if (c.completesLeft == 0) {
+            EXPECT_EQ(ownedCalls, callsBefore);
+        }
         if (parentRef) parentRef->destroy();
         frame(0.01);
     }
