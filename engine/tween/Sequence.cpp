@@ -34,11 +34,11 @@ std::shared_ptr<Tween> Sequence::adopt(Tween& tween, const char* what) {
     bool cycle = &tween == this;
     for (const Tween* p = parent_; p && !cycle; p = p->parent_) cycle = p == &tween;
     assert(!cycle && "a sequence cannot contain itself");
-    assert(!tween.parent_ && "that tween is in a sequence already");
+    assert(!tween.nested_ && "that tween is in a sequence already");
     assert(!tween.started_ && "place tweens in a sequence before they start");
     assert(!tween.killed_ && "that tween was killed");
     auto owned = tween.weak_from_this().lock();
-    if (cycle || tween.parent_ || tween.started_ || tween.killed_ || !owned) {
+    if (cycle || tween.nested_ || tween.started_ || tween.killed_ || !owned) {
         Log::error("Tween", std::string(what) + ": tween is nested, started, killed or not made by a manager; ignored");
         return nullptr;
     }
@@ -46,6 +46,7 @@ std::shared_ptr<Tween> Sequence::adopt(Tween& tween, const char* what) {
         Log::warn("Tween", std::string(what) + ": endless loops inside a sequence play once");
         tween.loops_ = 1;
     }
+    tween.nested_ = true;
     tween.parent_ = this;
     return owned;
 }

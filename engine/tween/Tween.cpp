@@ -92,12 +92,12 @@ Tween& Tween::onComplete(Callback fn) {
 // ---------------------------------------------------------------- state
 
 bool Tween::isActive() const {
-    if (parent_) return !killed_ && parent_->isActive();
+    if (nested_) return !killed_ && parent_ && parent_->isActive();
     return !killed_ && !(completed_ && autoKill_) && !targetLost();
 }
 
 bool Tween::isPlaying() const {
-    if (parent_) return !killed_ && parent_->isPlaying();
+    if (nested_) return !killed_ && parent_ && parent_->isPlaying();
     return isActive() && !paused_ && !completed_;
 }
 
@@ -114,8 +114,8 @@ bool Tween::targets(const Node& node) const { return hasOwner_ && owner_.get() =
 
 void Tween::kill(bool complete) {
     if (killed_) return;
-    assert(!parent_ && "kill() of a tween inside a sequence: kill the sequence instead");
-    if (parent_) return;
+    assert(!nested_ && "kill() of a tween inside a sequence: kill the sequence instead");
+    if (nested_) return;
     // A plain kill takes effect at once, even mid-step: the step stops after the callback.
     if (busy_ && complete) {
         completeRequested_ = true;
@@ -127,8 +127,8 @@ void Tween::kill(bool complete) {
 }
 
 void Tween::complete() {
-    assert(!parent_ && "complete() of a tween inside a sequence: complete the sequence instead");
-    if (killed_ || parent_ || completed_) return;
+    assert(!nested_ && "complete() of a tween inside a sequence: complete the sequence instead");
+    if (killed_ || nested_ || completed_) return;
     if (busy_) {
         completeRequested_ = true;
         return;
@@ -137,18 +137,18 @@ void Tween::complete() {
 }
 
 void Tween::pause() {
-    assert(!parent_ && "pause() of a tween inside a sequence: pause the sequence instead");
-    if (!parent_) paused_ = true;
+    assert(!nested_ && "pause() of a tween inside a sequence: pause the sequence instead");
+    if (!nested_) paused_ = true;
 }
 
 void Tween::play() {
-    assert(!parent_ && "play() of a tween inside a sequence: play the sequence instead");
-    if (!parent_) paused_ = false;
+    assert(!nested_ && "play() of a tween inside a sequence: play the sequence instead");
+    if (!nested_) paused_ = false;
 }
 
 void Tween::restart(bool includeDelay) {
-    assert(!parent_ && "restart() of a tween inside a sequence: restart the sequence instead");
-    if (killed_ || parent_) return;
+    assert(!nested_ && "restart() of a tween inside a sequence: restart the sequence instead");
+    if (killed_ || nested_) return;
     if (busy_) {
         restartRequested_ = true;
         restartWithDelay_ = includeDelay;
@@ -168,8 +168,8 @@ void Tween::restart(bool includeDelay) {
 }
 
 void Tween::playBackwards() {
-    assert(!parent_ && "playBackwards() of a tween inside a sequence: use the sequence");
-    if (killed_ || parent_) return;
+    assert(!nested_ && "playBackwards() of a tween inside a sequence: use the sequence");
+    if (killed_ || nested_) return;
     if (completed_ && backwards_) return;  // already back at the start
     backwards_ = true;
     completed_ = false;
@@ -177,8 +177,8 @@ void Tween::playBackwards() {
 }
 
 void Tween::playForward() {
-    assert(!parent_ && "playForward() of a tween inside a sequence: use the sequence");
-    if (killed_ || parent_) return;
+    assert(!nested_ && "playForward() of a tween inside a sequence: use the sequence");
+    if (killed_ || nested_) return;
     if (completed_ && !backwards_) return;  // already at the end
     backwards_ = false;
     completed_ = false;
@@ -188,7 +188,7 @@ void Tween::playForward() {
 // ---------------------------------------------------------------- playing
 
 bool Tween::step(double& delta) {
-    if (killed_ || parent_) return false;
+    if (killed_ || nested_) return false;
     if (targetLost()) {
         killed_ = true;
         return false;

@@ -83,7 +83,7 @@ public:
     bool isPaused() const { return paused_; }
     bool isBackwards() const { return backwards_; }
     bool hasStarted() const { return started_; }
-    bool isNested() const { return parent_ != nullptr; }
+    bool isNested() const { return nested_; }
     // Seconds played since the start, loops included, delay excluded.
     double elapsed() const { return started_ ? cycle_ * cycleLength_ + time_ : 0; }
     double duration() const;       // one loop
@@ -129,7 +129,7 @@ private:
     void settle(bool reached);
     void completeNow();
     void fire(const Callback& fn, const char* what);
-    bool removable() const { return killed_ || parent_ || (completed_ && autoKill_); }
+    bool removable() const { return killed_ || nested_ || (completed_ && autoKill_); }
 
     // options
     Ease ease_;
@@ -154,6 +154,8 @@ private:
     bool completed_ = false;
     bool killed_ = false;
     bool atEnd_ = false;  // at the very end of the last loop
+    // Once placed in a sequence a tween stays nested, even after the sequence is gone.
+    bool nested_ = false;
     Sequence* parent_ = nullptr;
 
     // requests made while the tween is moving, carried out once it has

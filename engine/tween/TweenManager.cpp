@@ -124,10 +124,22 @@ void TweenManager::update(double dt) {
 
 void TweenManager::sweep() {
     if (updating_) return;
-    std::erase_if(tweens_, [](const std::shared_ptr<Tween>& t) { return t->removable(); });
-    for (auto& t : pending_)
-        if (!t->removable()) tweens_.push_back(std::move(t));
+    // Decide for every tween before any is freed: freeing a sequence changes its children.
+    std::vector<std::shared_ptr<Tween>> dead;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i]->removable()) {
+            dead.push_back(std::move(tweens_[i]));
+        } else {
+            if (kept != i) tweens_[kept] = std::move(tweens_[i]);
+            ++kept;
+        }
+    }
+    tweens_.resize(kept);
+    for (auto& t : pending_) (t->removable() ? dead : tweens_).push_back(std::move(t));
     pending_.clear();
+    // `dead` goes last, with the lists already consistent: a callback's captures may do anything
+    // when they are destroyed.
 }
 
 void TweenManager::shutdown() {

@@ -282,6 +282,19 @@ TEST_F(SequenceTest, PlacedTweensAreNoLongerTheManagersOwn) {
     EXPECT_FALSE(h);
 }
 
+TEST_F(SequenceTest, TweensOfAKilledSequenceNeverPlayOnTheirOwn) {
+    auto& s = tweens().sequence();
+    Node& other = makeNode("Other");
+    tweens().localMoveX(other, 10, 1);  // made between the sequence and its child
+    s.append(toX(10, 0.2, "x"));
+    s.kill();
+    frame(0.1);
+    frame(0.5);
+    EXPECT_EQ(x(), 0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(tweens().activeCount(), 1);
+}
+
 TEST_F(SequenceTest, EndlessLoopsInsideASequencePlayOnce) {
     auto& s = tweens().sequence();
     s.append(toX(10, 0.2, "x").setLoops(-1)).appendCallback(note("cb"));
