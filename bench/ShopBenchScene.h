@@ -51,6 +51,7 @@ struct ShopScene {
     int tweens = 0;
     // The pictures in the order they were made, for a bare loop that draws the same things.
     std::vector<engine::Image> pictures;
+    std::vector<const engine::Texture*> textures;  // the engine's texture of each picture
 };
 
 inline ShopScene buildShopScene(engine::Engine& e, bool withTweens) {
@@ -61,6 +62,7 @@ inline ShopScene buildShopScene(engine::Engine& e, bool withTweens) {
     auto texOf = [&](engine::Image pic) {
         auto t = backend.createTexture(pic);
         s.pictures.push_back(std::move(pic));
+        s.textures.push_back(t.get());
         return t;
     };
     std::vector<std::shared_ptr<engine::Texture>> goods;
@@ -91,7 +93,7 @@ inline ShopScene buildShopScene(engine::Engine& e, bool withTweens) {
         t.setText(str);
         t.setFontSize(size);
         t.setAlignment(ui::TextAnchor::MiddleCenter);
-        t.setColor(engine::Color::rgba8(60, 40, 20));
+        t.setColor(engine::Color::rgba8(255, 245, 220));
         ++s.texts;
     };
     auto tween = [&](engine::Node& n, float dy) {

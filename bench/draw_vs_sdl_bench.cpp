@@ -67,6 +67,12 @@ public:
         SDL_RenderFlush(renderer_);
     }
     std::size_t draws() const { return draws_.size(); }
+    bool save(const std::string& path) {
+        engine::Image img(surface_->w, surface_->h);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), img.width * 4) != 0)
+            return false;
+        return engine::savePng(img, path);
+    }
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -86,16 +92,13 @@ SDL_Rect screenRect(const engine::ui::RectTransform& rt) {
 // Same pictures at the same places as the engine's scene, in its paint order (tree order).
 void mirrorScene(engine::Engine& e, const bench::ShopScene& scene, BareLoop& bare) {
     std::map<const engine::Texture*, SDL_Texture*> uploaded;
-    std::vector<SDL_Texture*> byPicture;
-    for (auto& pic : scene.pictures) byPicture.push_back(bare.upload(pic));
+    for (std::size_t i = 0; i < scene.pictures.size(); ++i) uploaded[scene.textures[i]] = bare.upload(scene.pictures[i]);
     auto& fonts = e.backend().fonts();
     float scale = engine::ui::Canvas::screenScale(e);
-    std::size_t nextPicture = 0;
     std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
         if (auto* img = n.getComponent<engine::ui::Image>(); img && img->hasSprite()) {
-            const engine::Texture* t = img->sprite().texture.get();
-            if (!uploaded.count(t) && nextPicture < byPicture.size()) uploaded[t] = byPicture[nextPicture++];
-            bare.add(uploaded[t], screenRect(*n.getComponent<engine::ui::RectTransform>()));
+            auto it = uploaded.find(img->sprite().texture.get());
+            if (it != uploaded.end()) bare.add(it->second, screenRect(*n.getComponent<engine::ui::RectTransform>()));
         }
         if (auto* txt = n.getComponent<engine::ui::Text>()) {
             engine::Image glyphs;
@@ -128,11 +131,13 @@ void shopDrawVsBareSdl(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
-    // SHOPLINK_BENCH_SHOT=<file.png> keeps the engine's picture of the scene for a look.
-    if (const char* shot = std::getenv("SHOPLINK_BENCH_SHOT"); shot && *shot && !e.screenshot(shot))
-        state.SkipWithError("screenshot failed");
     mirrorScene(e, scene, bare);
     for (int i = 0; i < 5; ++i) bare.frame();
+    // SHOPLINK_BENCH_SHOT=<file.png> keeps both pictures of the scene (the bare one as
+    // <file.png>.sdl.png) to check that the two sides draw the same.
+    if (const char* shot = std::getenv("SHOPLINK_BENCH_SHOT"); shot && *shot) {
+        if (!e.screenshot(shot) || !bare.save(std::string(shot) + ".sdl.png")) state.SkipWithError("screenshot failed");
+    }
 
     std::vector<double> engineUs, bareUs;
     for (auto _ : state) {
