@@ -9,7 +9,8 @@
 // Events, in the order one frame fires them: onStart (first start, after the delay) ->
 // onUpdate (values set) -> onStepComplete (each loop end) -> onComplete (finished, or
 // complete() called). kill() fires nothing. Callbacks may create, kill or complete any tween,
-// this one included; whatever they ask of a tween that is playing is done once it has moved.
+// this one included: a kill takes effect at once; complete() or restart() asked of a tween in
+// the middle of its step is done as soon as that step ends.
 //
 // A tween bound to a node (its owner) ends silently when the node is destroyed.
 

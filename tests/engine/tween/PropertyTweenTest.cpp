@@ -166,7 +166,7 @@ TEST_F(PropertyTweenTest, ValueTweensOfEachType) {
     Vec3 v{1, 1, 1};
     Color c = Color::black();
     auto& tw = tweens();
-    tw.to<float>([&] { return f; }, [&](float x) { f = x; }, 4.f, 1).setEase(Ease::Linear);
+    tw.to([&] { return f; }, [&](float x) { f = x; }, 4.f, 1).setEase(Ease::Linear);  // T from the end value
     tw.to<double>([&] { return d; }, [&](double x) { d = x; }, 3.0, 1).setEase(Ease::Linear);
     tw.to<int>([&] { return i; }, [&](int x) { i = x; }, 10, 1).setEase(Ease::Linear);
     tw.to<Vec3>([&] { return v; }, [&](const Vec3& x) { v = x; }, Vec3{3, 5, -1}, 1).setEase(Ease::Linear);
