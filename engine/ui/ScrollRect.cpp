@@ -81,12 +81,14 @@ void ScrollRect::setHorizontalScrollbar(Scrollbar* bar) {
     unhookScrollbars();
     hBar_ = bar ? NodeRef(&bar->node()) : NodeRef();
     if (isActiveAndEnabled()) hookScrollbars();
+    hasPrev_ = false;  // the new bar is brought up to date at the next lateUpdate
 }
 
 void ScrollRect::setVerticalScrollbar(Scrollbar* bar) {
     unhookScrollbars();
     vBar_ = bar ? NodeRef(&bar->node()) : NodeRef();
     if (isActiveAndEnabled()) hookScrollbars();
+    hasPrev_ = false;  // the new bar is brought up to date at the next lateUpdate
 }
 
 void ScrollRect::hookScrollbars() {
@@ -251,7 +253,8 @@ void ScrollRect::onBeginDrag(PointerEventData& e) {
     RectTransform* vr = viewRect();
     RectTransform* cr = contentRect();
     if (!vr || !cr) return;
-    cursorStart_ = vr->screenToLocal(e.position);
+    // From the press, not from where the threshold was crossed: the content stays under the finger.
+    cursorStart_ = vr->screenToLocal(e.pressPosition);
     contentStart_ = cr->anchoredPosition();
     dragging_ = true;
 }
