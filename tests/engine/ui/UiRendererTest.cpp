@@ -140,3 +140,32 @@ TEST_F(UiHeadless, ScreenshotWithoutADrawingBackendFailsLoudly) {
 }
 
 }  // namespace uitest
+
+namespace uitest {
+
+TEST_F(UiScene, ClonedPanelDrawsAndHitsOnItsOwn) {
+    Node& canvas = makeCanvas();
+    auto& panel = rect(canvas, "Panel", {200, 200}, {-200, 0});
+    panel.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    panel.node().addComponent<Image>().setColor({1, 0, 0, 1});
+    auto& inner = rect(panel.node(), "Inner", {0, 0});
+    inner.stretchToParent();
+    inner.setOffsets({50, 50}, {-50, -50});
+    inner.node().addComponent<Image>().setColor({0, 1, 0, 1});
+
+    Node& copy = canvas.addChild(panel.node().clone());
+    copy.getComponent<engine::ui::RectTransform>()->setAnchoredPosition({200, 0});
+    copy.find("Inner")->getComponent<Image>()->setColor({0, 0, 1, 1});
+    auto f = frame();
+    EXPECT_EQ(px(f, 170, 480)[1], 255);  // original inner stays green
+    EXPECT_EQ(px(f, 370, 480)[2], 255);  // the copy's inner is blue
+    EXPECT_EQ(px(f, 370 - 40, 480)[0], 255);
+
+    std::vector<const RaycastEntry*> hits;
+    engine().uiRenderer().raycast({370, 480}, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0]->node, copy.find("Inner"));
+    EXPECT_EQ(hits[1]->node, &copy);
+}
+
+}  // namespace uitest
