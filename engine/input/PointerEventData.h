@@ -37,7 +37,7 @@ struct PointerEventData {
     NodeRef pointerPress;     // node that took the press (a down or click handler)
     NodeRef rawPointerPress;  // node hit at the press, handler or not
     NodeRef lastPress;        // previous press target, for click counting
-    NodeRef pointerDrag;      // node that takes the drag
+    NodeRef pointerDrag;      // node that takes the drag; a potential-drag handler may hand it on
     std::vector<NodeRef> hovered;  // every node that received enter and no exit yet
 
     bool eligibleForClick = false;

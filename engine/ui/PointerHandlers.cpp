@@ -9,8 +9,11 @@ Node* PointerHandlers::dragParent() const { return EventSystem::handlerNode<Drag
 
 void PointerHandlers::onInitializePotentialDrag(PointerEventData& e) {
     if (dragListened()) return;
+    // Hand the drag over before it starts, so a drag cancels our press as it would for a button.
+    Node* parent = dragParent();
+    e.pointerDrag = parent;
     EventSystem::execute<InitializePotentialDragHandler>(
-        dragParent(), [&](InitializePotentialDragHandler& h) { h.onInitializePotentialDrag(e); });
+        parent, [&](InitializePotentialDragHandler& h) { h.onInitializePotentialDrag(e); });
 }
 
 void PointerHandlers::onBeginDrag(PointerEventData& e) {

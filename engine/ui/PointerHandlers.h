@@ -5,7 +5,8 @@
 //   node.addComponent<ui::PointerHandlers>().click.add([](PointerEventData& e) { ... });
 //
 // Drags and the wheel are only taken when someone listens: with no drag listener the drag goes
-// on up the parent chain (a list scrolls even when its rows carry these), likewise the wheel.
+// on up the parent chain (a list scrolls even when its rows carry these, and a drag cancels the
+// row's click as it would a button's), likewise the wheel.
 // Listeners are runtime only; a clone has none.
 
 #include "engine/core/Signal.h"
