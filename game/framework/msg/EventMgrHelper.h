@@ -6,8 +6,9 @@
 //
 // A handler registered twice is called twice per event. Lists are made on first registration
 // and kept even when empty: ExistEvent and GetCount count kinds that ever had a handler.
-// Handlers may push, register and unregister while an event is delivered; a handler added to
-// the kind being delivered is reached by that same delivery.
+// Handlers may push, register and unregister while an event is delivered. The delivery walks the
+// live list by index: a handler added to the kind being delivered is reached by that same
+// delivery, and a handler that unregisters itself makes the one after it be passed over once.
 //
 // One instance per process (Ins), made on first use. Main thread only.
 

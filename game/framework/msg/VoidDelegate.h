@@ -3,7 +3,8 @@
 // be recognised as a duplicate ("same target object, same method"):
 //   {this, &Scene_Main::OnFlyMoney}   equal to every delegate of that object and method
 //   {this, [this](auto& p) {...}}     equal per (target, lambda expression): registering the same
-//                                     expression twice for one target counts as a duplicate
+//                                     expression twice for one target counts as a duplicate, even
+//                                     if its captures differ (a std::function here is never equal)
 //   &FreeFunction                     equal per function
 //   [](auto& p) {...}                 equal only to copies of itself
 // Copying is cheap (no allocation for member and free functions); a copy equals its original.
@@ -13,6 +14,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -21,6 +23,13 @@
 #include "game/framework/msg/ParamList.h"
 
 namespace VoidDelegate {
+
+namespace detail {
+template <class C>
+inline constexpr bool isStdFunction = false;
+template <class R, class... A>
+inline constexpr bool isStdFunction<std::function<R(A...)>> = true;
+}  // namespace detail
 
 class WithParams {
 public:
@@ -75,6 +84,11 @@ public:
     template <class T, class F>
         requires(std::invocable<std::decay_t<F>&, const ParamList&> && !std::is_member_function_pointer_v<std::decay_t<F>>)
     WithParams(T* target, F&& fn) : target_(target), kind_(&typeid(std::decay_t<F>)) {
+        using C = std::decay_t<F>;
+        // A function pointer is told apart by its value; a type-erased wrapper says nothing about
+        // what it wraps, so it is unique like an unbound callable.
+        if constexpr (std::is_pointer_v<C>) storeMethod(fn);
+        if constexpr (detail::isStdFunction<C>) token_ = nextToken();
         storeCallable(std::forward<F>(fn));
     }
 

@@ -35,6 +35,9 @@ struct Sender : IMsgSender {
 };
 
 void freeCallback(const ParamList&) {}
+std::vector<std::string>* freeJournal = nullptr;
+void freeOne(const ParamList&) { freeJournal->push_back("one"); }
+void freeTwo(const ParamList&) { freeJournal->push_back("two"); }
 
 class MsgBus : public ::testing::Test {
 protected:
@@ -138,6 +141,19 @@ TEST_F(MsgBus, DuplicateRegistrationIsRecognisedByReceiverTargetAndMethod) {
              MsgDispatcher::RegisterMsg(&a, "m", &freeCallback);
          },
          {}, true},
+        {"different free functions bound to one target",
+         [](Recorder& a, Recorder&) {
+             MsgDispatcher::RegisterMsg(&a, "m", {&a, &freeOne});
+             MsgDispatcher::RegisterMsg(&a, "m", {&a, &freeTwo});
+         },
+         {"two", "one"}, false},
+        {"std::function bound to one target says nothing about what it wraps",
+         [](Recorder& a, Recorder&) {
+             std::function<void(const ParamList&)> one = &freeOne, two = &freeTwo;
+             MsgDispatcher::RegisterMsg(&a, "m", {&a, one});
+             MsgDispatcher::RegisterMsg(&a, "m", {&a, two});
+         },
+         {"two", "one"}, false},
         {"unbound lambdas are never the same",
          [](Recorder& a, Recorder&) {
              for (int i = 0; i < 2; ++i)
@@ -145,6 +161,7 @@ TEST_F(MsgBus, DuplicateRegistrationIsRecognisedByReceiverTargetAndMethod) {
          },
          {"A.free", "A.free"}, false},
     };
+    freeJournal = &journal_;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Singletons::resetAll();
