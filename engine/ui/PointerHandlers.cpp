@@ -1,9 +1,15 @@
 #include "engine/ui/PointerHandlers.h"
 
 #include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
 #include "engine/scene/Node.h"
 
 namespace engine::ui {
+
+void PointerHandlers::onEnable() {
+    if (Engine* e = engine()) e->input();
+}
 
 Node* PointerHandlers::dragParent() const { return EventSystem::handlerNode<DragHandler>(node().parent()); }
 

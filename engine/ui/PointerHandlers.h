@@ -53,6 +53,10 @@ public:
     void onDrop(PointerEventData& e) override { drop.invoke(e); }
     void onScroll(PointerEventData& e) override;
 
+protected:
+    // The event system lives in the Input service; make sure there is one to call us.
+    void onEnable() override;
+
 private:
     bool dragListened() const { return !beginDrag.empty() || !drag.empty() || !endDrag.empty(); }
     Node* dragParent() const;

@@ -131,7 +131,10 @@ void Selectable::update(double dt) {
     if (t >= 1) fadeLength_ = 0;
 }
 
-void Selectable::onEnable() { evaluateState(true); }
+void Selectable::onEnable() {
+    if (Engine* e = engine()) e->input();  // the event system that drives us lives there
+    evaluateState(true);
+}
 
 void Selectable::onDisable() {
     pointerInside_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -60,8 +61,12 @@ protected:
 TEST_F(Typing, ClickFocusesAndTypedTextShows) {
     type("ignored");
     EXPECT_EQ(field->text(), "") << "not focused yet";
+    auto* backend = dynamic_cast<engine::HeadlessBackend*>(&engine().backend());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_FALSE(backend->textInputOn());
     focus();
     EXPECT_TRUE(field->isFocused());
+    EXPECT_TRUE(backend->textInputOn()) << "the platform's text entry (the IME) is asked for";
     EXPECT_TRUE(field->placeholder()->enabled());
     type("ab");
     type("中");
@@ -153,6 +158,7 @@ TEST_F(Typing, ReturnEndsTheEditAndSubmits) {
     type("42");
     key(SDLK_RETURN);
     EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(dynamic_cast<engine::HeadlessBackend&>(engine().backend()).textInputOn());
     EXPECT_EQ(ended, (std::vector<std::string>{"42"}));
     EXPECT_EQ(submitted, (std::vector<std::string>{"42"}));
     type("more");
