@@ -78,7 +78,7 @@ std::string encode(const std::vector<char32_t>& cps, std::size_t from = 0, std::
 
 bool asciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char32_t c) { return c >= '0' && c <= '9'; }
-constexpr std::u32string_view kEmailSpecials = U"!#$%&'*+-/=?^_`{|}~";
+constexpr std::u32string_view kEmailSymbols = U"!#$%&'*+-/=?^_`{|}~";
 
 }  // namespace
 
@@ -153,7 +153,7 @@ char32_t InputField::validate(const std::string& text, int caret, char32_t ch) c
         if (asciiLetter(ch) || digit(ch)) break;
         return 0;
     case ContentType::EmailAddress: {
-        if (asciiLetter(ch) || digit(ch) || kEmailSpecials.find(ch) != std::u32string_view::npos) break;
+        if (asciiLetter(ch) || digit(ch) || kEmailSymbols.find(ch) != std::u32string_view::npos) break;
         if (ch == U'@' && std::find(cps.begin(), cps.end(), U'@') == cps.end()) break;
         if (ch == U'.') {
             bool prevDot = pos > 0 && cps[pos - 1] == U'.';
