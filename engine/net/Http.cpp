@@ -273,6 +273,7 @@ void Http::finish(Transfer& t, int curlResult) {
     if (result != CURLE_OK) {
         // A status line that came before a time-out or a cut connection is no answer.
         r.status = 0;
+        r.timedOut = result == CURLE_OPERATION_TIMEDOUT;
         r.error = t.fileFailed ? "cannot write " + t.partial.string()
                   : t.errorText[0] ? std::string(t.errorText)
                                    : std::string(curl_easy_strerror(result));

@@ -15,6 +15,8 @@ struct HttpResponse {
     HttpHeaders headers;
     // Why the request failed (network or local file); empty when it went through.
     std::string error;
+    // The failure was a connect or total time-out: the network may be slow rather than absent.
+    bool timedOut = false;
 
     [[nodiscard]] bool ok() const { return status >= 200 && status < 300 && error.empty(); }
 

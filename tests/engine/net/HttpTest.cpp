@@ -135,6 +135,37 @@ int closedPort() {
     return ntohs(addr.sin_port);
 }
 
+// A listener whose accept queue is full and never drained: the kernel drops further SYNs, so a
+// new connection attempt stalls in the handshake like one to an unreachable host.
+class StalledListener {
+public:
+    StalledListener() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        listen(listener_, 0);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int& fd : fillers_) {
+            fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+    }
+    ~StalledListener() {
+        for (int fd : fillers_) close(fd);
+        close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    int fillers_[4] = {-1, -1, -1, -1};
+};
+
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -239,13 +270,14 @@ TEST_F(HttpTest, NoAnswerIsStatusZeroWithAReason) {
     struct Case {
         const char* name;
         std::string url;
+        bool timedOut;
     };
     const Case cases[] = {
-        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/"},
-        {"server never answers", server_.url("/hang")},
-        {"body stops halfway", server_.url("/stream")},
-        {"scheme not allowed", "file:///etc/hostname"},
-        {"malformed url", "http://[::1"},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", false},
+        {"server never answers", server_.url("/hang"), true},
+        {"body stops halfway", server_.url("/stream"), true},
+        {"scheme not allowed", "file:///etc/hostname", false},
+        {"malformed url", "http://[::1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,13 +286,26 @@ TEST_F(HttpTest, NoAnswerIsStatusZeroWithAReason) {
         EXPECT_EQ(r->status, 0);
         EXPECT_FALSE(r->ok());
         EXPECT_THAT(r->error, Not(IsEmpty()));
+        EXPECT_EQ(r->timedOut, c.timedOut) << r->error;
     }
+}
+
+TEST_F(HttpTest, ConnectTimeOutEndsAStalledHandshake) {
+    StalledListener stalled;
+    Http::Config config;
+    config.connectTimeout = std::chrono::milliseconds(200);
+    Http http(config);  // total time-out stays at its long default
+    auto r = fetch(http, HttpRequest{HttpMethod::Get, stalled.url(), {}, {}, {}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 0);
+    EXPECT_TRUE(r->timedOut) << r->error;
 }
 
 TEST_F(HttpTest, PerRequestTimeOutOverridesTheConfig) {
     auto r = fetch(http_, HttpRequest{HttpMethod::Get, server_.url("/hang"), {}, {}, std::chrono::milliseconds(150)});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 0);
+    EXPECT_TRUE(r->timedOut);
 }
 
 TEST_F(HttpTest, CallbacksRunOnlyInsidePollOnTheCallingThread) {
