@@ -1,0 +1,32 @@
+#include "game/data/UserNetData.h"
+
+#include "engine/core/Log.h"
+#include "game/data/LocalStore.h"
+#include "game/framework/settings/OfflineManager.h"
+#include "game/net/CommHttpManager.h"
+
+UserNetInfo UserNetData::getUserNetInfo() {
+    std::string text = LocalStore::getString(kKey, "");
+    if (!text.empty()) {
+        if (auto stored = UserNetInfo::parse(text)) return *stored;
+        // The store only ever holds what saveUserInfo wrote; anything else is damage, and a
+        // player's progress is better read as a fresh record than not at all.
+        engine::Log::error("UserNetData", "stored play record is unreadable; using the in-memory record");
+    }
+    if (!cached_) cached_ = UserNetInfo{};
+    return *cached_;
+}
+
+void UserNetData::saveUserInfo(UserNetInfo info) {
+    if (info.needAsync && !OfflineManager::Instance().isOffLine())
+        CommHttpManager::Instance().saveUserData(kServerKey, info.toText());
+    info.needAsync = true;
+    cached_ = info;
+    LocalStore::setString(kKey, info.toText());
+}
+
+void UserNetData::addAdCount() {
+    UserNetInfo info = getUserNetInfo();
+    ++info.adCount;
+    saveUserInfo(info);
+}
