@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/input/Input.h"
 #include "engine/res/Resources.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TweenManager.h"
@@ -50,6 +51,7 @@ private:
 
 void startDemo(engine::Engine& engine) {
     engine.resources();  // installs the scene-prefab loader
+    engine.input();      // pointer routing exists before the first frame
     engine.setSceneLoadedHandler([&engine](const std::string& name) {
         if (name != "Demo") return;
         if (engine::Node* canvas = engine.findObject("Canvas")) canvas->addComponent<DemoController>();
