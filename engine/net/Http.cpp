@@ -197,6 +197,13 @@ void Http::launch(Transfer& t, const HttpRequest& request) {
         failLater(t, "cannot start a transfer");
         return;
     }
+    // curl copies header lines verbatim; a line break in one would smuggle in another header.
+    for (const auto& [name, value] : request.headers) {
+        if ((name + value).find_first_of("\r\n") != std::string::npos || name.empty()) {
+            failLater(t, "invalid header " + name);
+            return;
+        }
+    }
     CURL* e = t.easy;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(&t));

@@ -263,7 +263,7 @@ TEST_F(HttpTest, StatusComesFromTheLastResponse) {
     }
 }
 
-TEST_F(HttpTest, NoAnswerIsStatusZeroWithAReason) {
+TEST_F(HttpTest, FailuresAreStatusZeroWithAReason) {
     Http::Config quick;
     quick.totalTimeout = std::chrono::milliseconds(200);
     Http http(quick);
@@ -271,17 +271,19 @@ TEST_F(HttpTest, NoAnswerIsStatusZeroWithAReason) {
         const char* name;
         std::string url;
         bool timedOut;
+        HttpHeaders headers;
     };
     const Case cases[] = {
-        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", false},
-        {"server never answers", server_.url("/hang"), true},
-        {"body stops halfway", server_.url("/stream"), true},
-        {"scheme not allowed", "file:///etc/hostname", false},
-        {"malformed url", "http://[::1", false},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", false, {}},
+        {"server never answers", server_.url("/hang"), true, {}},
+        {"body stops halfway", server_.url("/stream"), true, {}},
+        {"scheme not allowed", "file:///etc/hostname", false, {}},
+        {"malformed url", "http://[::1", false, {}},
+        {"line break in a header", server_.url("/echo"), false, {{"X-Test", "a\r\nX-Injected: 1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto r = fetch(http, HttpRequest{HttpMethod::Get, c.url, {}, {}, {}});
+        auto r = fetch(http, HttpRequest{HttpMethod::Get, c.url, c.headers, {}, {}});
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 0);
         EXPECT_FALSE(r->ok());
