@@ -56,8 +56,9 @@ void AudioController::PlayBgm(const std::string& bgmName) {
     auto clip = eng().resources().loadAudio(audioPath + "bg_music/" + bgmName);
     if (!clip) DebugUtil::LogWarn("PlayBgm is null:", bgmName);
     bgmAudio->setClip(std::move(clip));
-    bgmAudio->play();
+    // Volume first, so a silenced track never starts loud.
     bgmAudio->setVolume(MusicSwitch() ? Sound() : 0.f);
+    bgmAudio->play();
 }
 
 void AudioController::BGMPause() {
@@ -95,9 +96,9 @@ void AudioController::PlayEffect(const std::string& name, bool loop, float volum
         return;
     }
     if (volume == -1.f) volume = Sound();
-    source.setClip(std::move(clip));
     source.setVolume(volume);
     source.setLoop(loop);
+    source.setClip(std::move(clip));
     source.play();
 }
 
