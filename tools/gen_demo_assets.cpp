@@ -25,7 +25,8 @@ Image roundedRect(int w, int h, float radius, uint32_t top, uint32_t bottom, flo
             float qx = std::fabs(px - w * 0.5f) - (w * 0.5f - radius);
             float qy = std::fabs(py - h * 0.5f) - (h * 0.5f - radius);
             float d = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - radius;
-            float cover = std::clamp(0.5f - d / 1.5f, 0.f, 1.f);
+            // Square pictures are stretched edge to edge: no soft rim there.
+            float cover = radius > 0 ? std::clamp(0.5f - d / 1.5f, 0.f, 1.f) : 1.f;
             uint8_t* p = img.pixel(x, y);
             bool onBorder = border > 0 && d > -border;
             for (int c = 0; c < 3; ++c) {
