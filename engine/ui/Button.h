@@ -7,7 +7,7 @@
 
 namespace engine::ui {
 
-class Button final : public Cloneable<Button, Selectable>, public PointerClickHandler {
+class Button : public Cloneable<Button, Selectable>, public PointerClickHandler {
 public:
     std::string_view typeName() const override { return "Button"; }
 

@@ -12,7 +12,7 @@ namespace engine::ui {
 class Graphic;
 class ToggleGroup;
 
-class Toggle final : public Cloneable<Toggle, Selectable>, public PointerClickHandler {
+class Toggle : public Cloneable<Toggle, Selectable>, public PointerClickHandler {
 public:
     Toggle() = default;
     Toggle(const Toggle& o);
