@@ -9,7 +9,15 @@
 
 void SoundBase::OnAwake() {
     if (Instance() != this) {
-        node().destroy();
+        // Outside a frame destroy() is immediate, which would free this component under the
+        // code still setting it up; wait for the next frame then.
+        engine::Engine* e = engine();
+        if (e->inFrame())
+            node().destroy();
+        else
+            e->nextFrame(node(), [n = engine::NodeRef(&node())] {
+                if (engine::Node* dup = n.get()) dup->destroy();
+            });
         return;
     }
     node().markPersistent();
