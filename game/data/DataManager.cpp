@@ -499,7 +499,10 @@ std::string DataManager::listIntToString(const std::vector<int>& values) {
 }
 
 void DataManager::clearChildrens(engine::Node& node) {
-    for (const auto& child : node.children()) child->destroy();
+    // Taken first: a node outside a live scene leaves its parent at once, changing the list.
+    std::vector<engine::Node*> children;
+    for (const auto& child : node.children()) children.push_back(child.get());
+    for (engine::Node* child : children) child->destroy();
 }
 
 std::string DataManager::getChipResourcesName(int value) {

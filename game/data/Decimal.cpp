@@ -78,18 +78,25 @@ Decimal Decimal::cutTo(int places) const {
     return Decimal(units_ / step * step);  // C++ division already cuts toward zero
 }
 
+namespace {
+// Units rounded half away from zero to `places`, wide enough that the result cannot overflow.
+__int128 roundedUnits(int64_t units, int places) {
+    int64_t step = pow10(Decimal::kPlaces - places);
+    __int128 q = units / step;
+    int64_t rem = units % step;
+    if (rem != 0 && (rem > 0 ? __int128(rem) : -__int128(rem)) * 2 >= step) q += units < 0 ? -1 : 1;
+    return q * step;
+}
+}  // namespace
+
 Decimal Decimal::roundTo(int places) const {
     assert(places >= 0 && places <= kPlaces && "Decimal keeps at most 8 places");
-    int64_t step = pow10(kPlaces - places);
-    __int128 q = units_ / step;
-    int64_t rem = units_ % step;
-    if (rem != 0 && (rem > 0 ? rem : -__int128(rem)) * 2 >= step) q += units_ < 0 ? -1 : 1;
-    return Decimal(saturate(q * step, "roundTo"));
+    return Decimal(saturate(roundedUnits(units_, places), "roundTo"));
 }
 
 std::string Decimal::format(int places) const {
     assert(places >= 0 && places <= kPlaces && "Decimal keeps at most 8 places");
-    __int128 v = roundTo(places).units_;
+    __int128 v = roundedUnits(units_, places);
     bool negative = v < 0;
     if (negative) v = -v;
     __int128 whole = v / kScale;
