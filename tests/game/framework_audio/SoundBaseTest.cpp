@@ -162,10 +162,23 @@ TEST_F(SoundBaseTest, DelayedSoundsWaitTheirTime) {
 }
 
 TEST_F(SoundBaseTest, DelayedSoundIsDroppedWithThePlayer) {
-    sb().PlaySoundWithTimeCro(sb().dazi, 0.2);
+    struct Case {
+        const char* what;
+        void (*end)(SoundBase&);
+    } cases[] = {
+        {"node destroyed", [](SoundBase& p) { p.node().destroy(); }},
+        {"player removed from its node", [](SoundBase& p) { p.destroy(); }},
+    };
     sb().node().destroy();
-    engine().step(0.5);
-    EXPECT_TRUE(plays().empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoundBase& p = place(c.what);
+        ASSERT_EQ(SoundBase::Instance(), &p);
+        p.PlaySoundWithTimeCro(p.dazi, 0.2);
+        c.end(p);
+        engine().step(0.5);
+        EXPECT_TRUE(plays().empty());
+    }
 }
 
 }  // namespace
