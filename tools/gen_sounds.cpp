@@ -1,8 +1,8 @@
 // Synthesises the game's sounds into <asset dir>/Sources/: effects in eff_music/, seamless music
 // loops in bg_music/, all 16-bit PCM mono WAV at 22050 Hz. Everything is made from oscillators,
 // plucked strings and filtered noise with a fixed random seed, so a run always writes the same
-// files.
-//   gen_sounds <asset dir>
+// files. To regenerate the shipped sounds from the repository root:
+//   ninja -C <build dir> gen_sounds && <build dir>/tools/gen_sounds assets
 #include <algorithm>
 #include <array>
 #include <cmath>
