@@ -1,0 +1,156 @@
+// What a balance credit costs: CommDataManager::addCurrentMoney (read the balance text, add an
+// exact decimal, format "F2", write it back durably through the engine's SQLite store, log it and
+// report it to analytics) against the floor under it, one bare prepared SELECT plus one INSERT OR
+// REPLACE on a database with the same pragmas (WAL, synchronous=FULL) on the same file system.
+// Repetitions are interleaved so drift in disk speed hits both alike; the closing line gives the
+// ratio of the medians (goal: at most 1.2).
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
+#include "game/data/CommDataManager.h"
+#include "game/data/Decimal.h"
+#include "game/framework/util/Singletons.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& benchDir() {
+    static const fs::path dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "money-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::perror("mkdtemp");
+        return fs::path(pattern);
+    }();
+    return dir;
+}
+
+// One headless engine for the whole run; its store lives in benchDir()/store.
+std::unique_ptr<engine::Engine>& engineSlot() {
+    static std::unique_ptr<engine::Engine> e;
+    return e;
+}
+
+engine::Engine& gameEngine() {
+    if (!engineSlot()) {
+        engine::EngineConfig c;
+        c.backend = engine::BackendKind::Headless;
+        c.manualClock = true;
+        c.dataDir = (benchDir() / "store").string();
+        engineSlot() = std::make_unique<engine::Engine>(c);
+    }
+    return *engineSlot();
+}
+
+void addCurrentMoney(benchmark::State& state) {
+    gameEngine();
+    CommDataManager& comm = CommDataManager::Instance();
+    const Decimal cent = *Decimal::parse("0.01");
+    for (auto _ : state) {
+        if (!comm.addCurrentMoney(cent)) {
+            state.SkipWithError("addCurrentMoney did not store the balance");
+            break;
+        }
+    }
+}
+
+void sqliteReadAndWrite(benchmark::State& state) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    const std::string file = (benchDir() / "bare.db").string();
+    bool ready = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                 sqlite3_exec(db,
+                              "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
+                              " WITHOUT ROWID",
+                              nullptr, nullptr, nullptr) == SQLITE_OK &&
+                 sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK &&
+                 sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &upsert,
+                                    nullptr) == SQLITE_OK;
+    if (!ready) state.SkipWithError(sqlite3_errmsg(db));
+    const std::string key = "key_comm_current_money";
+    const std::string value = "12.34";
+    for (auto _ : state) {
+        if (!ready) break;
+        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(select);
+        if (rc == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
+        sqlite3_reset(select);
+        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        if (rc != SQLITE_DONE) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+}
+
+BENCHMARK(addCurrentMoney)->UseRealTime();
+BENCHMARK(sqliteReadAndWrite)->UseRealTime();
+
+// Prints the usual table, then the ratio of the two medians.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto money = medians_.find("addCurrentMoney");
+        auto bare = medians_.find("sqliteReadAndWrite");
+        if (money == medians_.end() || bare == medians_.end() || bare->second <= 0) return;
+        std::printf("median real time: addCurrentMoney %.1f us, bare SELECT + INSERT OR REPLACE %.1f us, ratio %.3f\n",
+                    money->second / 1e3, bare->second / 1e3, money->second / bare->second);
+    }
+
+private:
+    std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Defaults first so flags given on the command line win.
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
+    for (std::string& d : defaults) args.push_back(d.data());
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    // The credit's log line and analytics report are part of its cost; only the terminal is spared.
+    engine::Log::setEcho(false);
+    auto previousSink = engine::Log::setSink([](const engine::LogRecord&) {});
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Singletons::resetAll();
+    engineSlot().reset();
+    engine::Log::setSink(std::move(previousSink));
+    std::error_code ec;
+    fs::remove_all(benchDir(), ec);
+    return 0;
+}
