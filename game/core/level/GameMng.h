@@ -1,0 +1,60 @@
+#pragma once
+// GameMng: the level state every part of a level reads — the current shop and level (gModel)
+// and the flags of a level's course — plus building the board and the order side.
+//
+// Flags: canOperate (the board takes input), taskEnd (every order served), levelEnd (the level
+// was decided, won or out of moves), isWin (how), matchEnd (the board finished its clear
+// sequence). Whichever of LevelEnd and the board's clear comes last opens the result dialog.
+//
+// Single instance (Instance()); Singletons::resetAll() drops it.
+
+#include "engine/scene/Node.h"
+#include "game/core/level/GameModel.h"
+#include "game/framework/util/Singleton.h"
+
+class MatchGame;
+
+class GameMng : public Singleton<GameMng> {
+public:
+    static constexpr const char* kGameObjPath = "Prefabs/GameObj";
+
+    GameModel gModel;
+    bool canOperate = true;
+    // Goods kind ordered while the tutorial runs.
+    int taskId = 1;
+    bool taskEnd = false;
+    bool levelEnd = false;
+    bool isWin = false;
+    bool matchEnd = false;
+
+    bool TaskEnd() const { return taskEnd; }
+    void TaskEnd(bool value) { taskEnd = value; }
+
+    // The board, once LoadGame made it; null before, and after its node was destroyed.
+    MatchGame* match() const;
+    void SetMatch(MatchGame* board);
+
+    // Where LoadGame puts the board object; the current scene's root when unset or gone.
+    engine::NodeRef gameParent;
+
+    // Clears the per-level flags, builds the board (LoadGame) and starts the order side
+    // (LoadTopGame).
+    void ReStartGame();
+    // First call: makes the board object ("Prefabs/GameObj", or a built-in one when the prefab
+    // is missing) with its MatchGame; every call then runs MatchGame::Init.
+    void LoadGame();
+    // Starts the order side through ModeSelection (nothing when the scene has none).
+    void LoadTopGame();
+    // Called by the order side: the level is decided. Runs the board's ChangeLevel when the
+    // board has already finished its clear sequence.
+    void LevelEnd(bool win);
+    // Play goes on after a revive.
+    void CarryOn();
+
+private:
+    friend class Singleton<GameMng>;
+    GameMng() = default;
+
+    engine::NodeRef matchNode_;
+    MatchGame* match_ = nullptr;
+};
