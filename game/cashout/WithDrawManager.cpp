@@ -20,6 +20,8 @@ Decimal WithDrawManager::coinToMoney(int64_t coin) {
     return (Decimal::fromUnits(coin) * (Decimal::kScale / kCoinsPerYuan)).cutToCents();
 }
 
+int64_t WithDrawManager::moneyToCoin(Decimal yuan) { return (yuan * kCoinsPerYuan).wholePart(); }
+
 void WithDrawManager::ecpmToCoin(double ecpm) {
     WdData& data = WdData::Instance();
     WithDrawInfo* info = data.info();

@@ -28,6 +28,8 @@ public:
 
     // Whole cents, fractions of a cent cut toward zero: 12345 -> 1.23, -12345 -> -1.23.
     static Decimal coinToMoney(int64_t coin);
+    // Whole coins, fractions cut toward zero: 0.12345 yuan -> 1234 coins.
+    static int64_t moneyToCoin(Decimal yuan);
     // Credits the current reward (record's reward_value) to the piggy bank. `ecpm` is the
     // revenue of the rewarded video that paid it, or 0 when no video did. Without a loaded
     // configuration and record nothing is credited (logged).

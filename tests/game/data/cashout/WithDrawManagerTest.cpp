@@ -25,6 +25,14 @@ TEST(CoinToMoney, WholeCentsCutTowardZero) {
     }
 }
 
+TEST(MoneyToCoin, WholeCoinsCutTowardZero) {
+    struct Case {
+        const char* yuan;
+        int64_t coin;
+    } cases[] = {{"0.12345", 1234}, {"1.23", 12300}, {"0.29", 2900}, {"-0.00019", -1}, {"0", 0}};
+    for (const Case& c : cases) EXPECT_EQ(WithDrawManager::moneyToCoin(*Decimal::parse(c.yuan)), c.coin) << c.yuan;
+}
+
 struct RefreshCounter : IMsgReceiver {
     void On(const ParamList&) { ++count; }
     int count = 0;
