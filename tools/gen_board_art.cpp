@@ -43,7 +43,7 @@ Rgba mix(Rgba a, Rgba b, float t) {
 // Float picture with straight alpha; shapes are composited "over" with analytic coverage.
 class Canvas {
 public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(std::size_t(w) * h) {}
+    Canvas(int w, int h) : w_(w), h_(h), px_(std::size_t(w) * h, Rgba{1, 1, 1, 0}) {}
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -357,9 +357,9 @@ void makeBoard(const std::string& tex, engine::EmojiRenderer& emoji) {
         save(cv, tex + "bubble", 100);
     }
     {  // link line: points up from its bottom end; white core, warm edge
-        Canvas cv(28, 280);
-        cv.fill([](float x, float y) { return segment(x, y, 14, 14, 14, 266, 12); }, hex(0xFFB300, 0.95f));
-        cv.fill([](float x, float y) { return segment(x, y, 14, 16, 14, 264, 6); }, hex(0xFFFDE7));
+        Canvas cv(36, 280);
+        cv.fill([](float x, float y) { return segment(x, y, 18, 18, 18, 262, 16); }, hex(0xFFB300, 0.95f));
+        cv.fill([](float x, float y) { return segment(x, y, 18, 20, 18, 260, 8); }, hex(0xFFFDE7));
         save(cv, tex + "line", 100);
     }
     {  // pointer hand
