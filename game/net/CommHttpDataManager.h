@@ -1,0 +1,34 @@
+#pragma once
+// Keeps the server answers the game reads often in the local store: the last login response
+// ("key_comm_http_user_info"), the server configuration ("key_comm_config") and the install
+// source ("key_comm_organic"). Each getter parses the stored text again.
+//
+// So far only what ads and analytics read is here; the server work adds the rest in place.
+
+#include <string>
+#include <string_view>
+
+#include "game/framework/util/Singleton.h"
+#include "game/net/CommConfigBean.h"
+#include "game/net/CommLoginResponse.h"
+
+class CommHttpDataManager : public Singleton<CommHttpDataManager> {
+public:
+    static constexpr const char* kUserInfo = "key_comm_http_user_info";
+    static constexpr const char* kConfig = "key_comm_config";
+    static constexpr const char* kOrganic = "key_comm_organic";
+
+    // The stored configuration, else the defaults (logged when the stored text is unreadable).
+    CommConfigBean getCommConfig();
+    void saveCommConfig(const CommConfigBean& bean);
+    // The stored login response, else a fresh one (ID 0, is_black 1).
+    CommLoginResponse getUserInfo();
+    void saveUserInfo(const CommLoginResponse& response);
+    bool isBlackUser() { return getUserInfo().is_black == 2; }
+    std::string getOrganic();  // "None" until set
+    void saveOrganic(std::string_view ogr);
+
+private:
+    friend class Singleton<CommHttpDataManager>;
+    CommHttpDataManager() = default;
+};

@@ -1,0 +1,54 @@
+#include "game/services/ads/AdDebugKeys.h"
+
+#include <SDL2/SDL_keycode.h>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
+#include "game/services/ads/AdLocations.h"
+#include "game/services/ads/AdManager.h"
+
+namespace {
+
+constexpr std::string_view kTag = "AdDebugKeys";
+
+class AdDebugKeys final : public engine::Component {
+public:
+    std::string_view typeName() const override { return "AdDebugKeys"; }
+
+protected:
+    void update(double) override {
+        engine::Input& input = engine()->input();
+        if (input.getKeyDown(SDLK_F5)) showReward();
+        if (input.getKeyDown(SDLK_F6)) showInterstitial();
+    }
+
+private:
+    static void showReward() {
+        AdManager& ads = AdManager::Instance();
+        if (!ads.hasRewardAd()) {
+            engine::Log::info(kTag, "rewarded video not ready; loading");
+            return;
+        }
+        ads.showRewardAd([](const std::string& unitId) { engine::Log::info(kTag, "rewarded video closed with reward: " + unitId); },
+                         adloc::OpenRed);
+    }
+    static void showInterstitial() {
+        AdManager& ads = AdManager::Instance();
+        if (!ads.hasInterAd()) {
+            engine::Log::info(kTag, "interstitial not ready; loading");
+            return;
+        }
+        ads.showInterstitialAd([](const std::string& unitId) { engine::Log::info(kTag, "interstitial closed: " + unitId); },
+                               adloc::GiveUpRed);
+    }
+};
+
+}  // namespace
+
+void installAdDebugKeys(engine::Engine& engine) {
+    engine::Node& node = engine.createNode("AdDebugKeys");
+    node.addComponent<AdDebugKeys>();
+    node.markPersistent();
+    AdManager::Instance().initAd();
+}

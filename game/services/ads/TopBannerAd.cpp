@@ -1,0 +1,45 @@
+#include "game/services/ads/TopBannerAd.h"
+
+#include "game/framework/util/LogUtil.h"
+#include "engine/loop/Engine.h"
+#include "game/services/ads/SimulatedAdSdk.h"
+
+namespace {
+constexpr std::string_view kTag = "TopBannerAd";
+}
+
+TopBannerAd::~TopBannerAd() {
+    engine::Engine* e = engine::Engine::current();
+    if (auto* sdk = e ? e->findService<SimulatedAdSdk>() : nullptr) sdk->forgetListener(this);
+}
+
+void TopBannerAd::setSize(int w, int h) {
+    width_ = w;
+    height_ = h;
+}
+
+void TopBannerAd::loadAd() {
+    if (adId.empty()) return;
+    isLoaded = false;
+    AdSdk::current().loadBanner(adId, width_, height_, this);
+}
+
+void TopBannerAd::showAd(const std::string&) { AdSdk::current().showBannerAtBottom(adId); }
+
+void TopBannerAd::onBannerLoaded(const std::string& unitId) {
+    LogUtil::Log(kTag, "loaded " + unitId);
+    isLoaded = true;
+    fireLoadSuccess(unitId);
+}
+
+void TopBannerAd::onBannerLoadFailed(const std::string& unitId, const AdError& error) {
+    LogUtil::Log(kTag, "load failed " + unitId + " " + error.code + " " + error.message);
+    fireLoadError(unitId, error.code, error.message);
+}
+
+void TopBannerAd::onBannerShow(const std::string& unitId, const AdCallbackInfo&) {
+    LogUtil::Log(kTag, "show " + unitId);
+    fireShow(unitId);
+}
+
+void TopBannerAd::onBannerClicked(const std::string& unitId, const AdCallbackInfo&) { fireClick(unitId); }
