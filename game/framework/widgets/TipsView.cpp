@@ -35,7 +35,9 @@ void TipsView::StartTips(const std::string& content) {
 }
 
 void TipsView::ReturnPlayStop() {
-    if (node().destroyRequested()) return;
+    if (!node().destroyRequested()) node().destroy();
+}
+
+void TipsView::onDestroy() {
     if (LogicTips* tips = LogicTips::Existing()) tips->TipEnded(node(), content_);
-    node().destroy();
 }

@@ -25,6 +25,10 @@ public:
     // The tip has played out: it leaves the screen (once).
     void ReturnPlayStop();
 
+protected:
+    // However the tip goes (its fade, or its scene), LogicTips forgets it.
+    void onDestroy() override;
+
 private:
     std::string content_;
 };
