@@ -83,6 +83,17 @@ protected:
         return img.pixel(x, y);
     }
 
+    // The largest colour change between two frames within a square of `radius` pixels.
+    int changeNear(const engine::Image& a, const engine::Image& b, Node& match, Vec3 local, int radius) {
+        Vec3 world{local.x + match.localPosition().x, local.y + match.localPosition().y, 0};
+        engine::Vec2 s = engine::Camera::main(engine())->worldToScreen(world);
+        int most = 0;
+        for (int y = int(s.y) - radius; y <= int(s.y) + radius; ++y)
+            for (int x = int(s.x) - radius; x <= int(s.x) + radius; ++x)
+                if (x >= 0 && y >= 0 && x < a.width && y < a.height) most = std::max(most, distance(a.pixel(x, y), b.pixel(x, y)));
+        return most;
+    }
+
     static int distance(const uint8_t* a, const uint8_t* b) {
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
     }
@@ -226,4 +237,32 @@ TEST_F(BoardArt, AComposedBoardShowsTilesAChainAndAProp) {
     const uint8_t* chained = at(img, match, cellPosition(4, 3));
     const uint8_t* dimmed = at(img, match, cellPosition(5, 3));
     EXPECT_GT(chained[0] + chained[1] + chained[2], dimmed[0] + dimmed[1] + dimmed[2] + 60);
+}
+
+// Effects are world-space canvases: they must draw where the board puts them, over the tiles.
+TEST_F(BoardArt, EffectsDrawWhereTheBoardPutsThem) {
+    Node& match = buildBoard(engine::Color::rgba8(0x8F, 0xC7, 0xB8));
+    struct Case {
+        const char* path;
+        Vec3 local;
+        double after;
+    } cases[] = {
+        {"Prefabs/xiaochu", cellPosition(2, 3), 0.1},   {"Prefabs/Effect/zha", cellPosition(5, 2), 0.15},
+        {"Prefabs/Effect/jian1", cellPosition(4, 7), 0.1}, {"Prefabs/Effect/movexing", cellPosition(7, 6), 0.1},
+        {"Prefabs/Effect/hua", cellPosition(6, 5), 0.3},  {"Prefabs/excellent", cellPosition(3, 5), 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        engine::Image before = frame();
+        auto fx = engine().resources().instantiate(c.path);
+        ASSERT_NE(fx, nullptr);
+        fx->setLocalPosition(c.local);
+        Node& node = match.addChild(std::move(fx));
+        engine().step(c.after);
+        engine::Image after = frame();
+        EXPECT_GT(changeNear(before, after, match, c.local, 24), 60) << "nothing drawn at the effect";
+        (void)engine().screenshot(std::string("effect_") + node.name().substr(0, node.name().find('(')) + ".png");
+        node.destroy();
+        engine().stepFrames(1);
+    }
 }
