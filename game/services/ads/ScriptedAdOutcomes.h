@@ -15,8 +15,14 @@ public:
     ScriptedAdOutcomes& load(LoadOutcome outcome);
     ScriptedAdOutcomes& show(ShowOutcome outcome);
 
-    // The outcome a show gets when none is scripted.
-    ShowOutcome defaultShow;
+    // The outcome a show gets when none is scripted: watched to the end, reward before close.
+    ShowOutcome defaultShow = watchedToEnd();
+
+    static ShowOutcome watchedToEnd() {
+        ShowOutcome o;
+        o.viewer = ShowOutcome::Viewer::WatchesToEnd;
+        return o;
+    }
 
     LoadOutcome nextLoad(AdFormat format, const std::string& unitId) override;
     ShowOutcome nextShow(AdFormat format, const std::string& unitId) override;
