@@ -64,41 +64,60 @@ void addCurrentMoney(benchmark::State& state) {
     }
 }
 
-void sqliteReadAndWrite(benchmark::State& state) {
+// The bare side's connection, opened once like the engine's store so neither pays for opening.
+struct BareStore {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    const std::string file = (benchDir() / "bare.db").string();
-    bool ready = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-                 sqlite3_exec(db,
-                              "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                              "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
-                              " WITHOUT ROWID",
-                              nullptr, nullptr, nullptr) == SQLITE_OK &&
-                 sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK &&
-                 sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &upsert,
-                                    nullptr) == SQLITE_OK;
-    if (!ready) state.SkipWithError(sqlite3_errmsg(db));
+    bool ready = false;
+
+    BareStore() {
+        const std::string file = (benchDir() / "bare.db").string();
+        ready = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db,
+                             "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                             "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)"
+                             " WITHOUT ROWID",
+                             nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &select, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &upsert,
+                                   nullptr) == SQLITE_OK;
+    }
+    ~BareStore() { close(); }
+    void close() {
+        sqlite3_finalize(select);
+        sqlite3_finalize(upsert);
+        sqlite3_close(db);
+        select = upsert = nullptr;
+        db = nullptr;
+    }
+};
+
+BareStore& bareStore() {
+    static BareStore store;
+    return store;
+}
+
+void sqliteReadAndWrite(benchmark::State& state) {
+    BareStore& bare = bareStore();
+    if (!bare.ready) state.SkipWithError(bare.db ? sqlite3_errmsg(bare.db) : "cannot open bare.db");
     const std::string key = "key_comm_current_money";
     const std::string value = "12.34";
     for (auto _ : state) {
-        if (!ready) break;
-        sqlite3_bind_text(select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(select);
-        if (rc == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
-        sqlite3_reset(select);
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-        rc = sqlite3_step(upsert);
-        sqlite3_reset(upsert);
+        if (!bare.ready) break;
+        sqlite3_bind_text(bare.select, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(bare.select);
+        if (rc == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(bare.select, 0));
+        sqlite3_reset(bare.select);
+        sqlite3_bind_text(bare.upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_text(bare.upsert, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+        rc = sqlite3_step(bare.upsert);
+        sqlite3_reset(bare.upsert);
         if (rc != SQLITE_DONE) {
-            state.SkipWithError(sqlite3_errmsg(db));
+            state.SkipWithError(sqlite3_errmsg(bare.db));
             break;
         }
     }
-    sqlite3_finalize(select);
-    sqlite3_finalize(upsert);
-    sqlite3_close(db);
 }
 
 BENCHMARK(addCurrentMoney)->UseRealTime();
@@ -149,6 +168,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Singletons::resetAll();
     engineSlot().reset();
+    bareStore().close();
     engine::Log::setSink(std::move(previousSink));
     std::error_code ec;
     fs::remove_all(benchDir(), ec);
