@@ -31,8 +31,9 @@ public:
     std::vector<std::string> mTipsQueue;
     engine::NodeRef LastTips;
 
-    // Puts a new tip on the tips layer. Unset: under the scene object "Canvas" (the tip's own
-    // canvas sorts it above the panels), or, without one, under a root canvas of this node's.
+    // Puts a new tip on the tips layer; it gets the tip under this node and must move it under a
+    // canvas. Unset: the tip goes under the scene object "Canvas" (the tip's own canvas sorts it
+    // at the Tips order, above the panels), or, without one, under a root canvas of this node's.
     std::function<void(engine::Node& tip)> placeOnLayer;
 
     void AddTips(const std::string& content);

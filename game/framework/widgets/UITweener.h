@@ -9,7 +9,9 @@
 //   Reset()                 both ends become the current value
 //
 // One run at a time: a new Play drops a start still waiting out its delay, and a new run kills
-// the tweens of the previous one without finishing them. A delay of 0 or less starts at once.
+// the tweens of the previous one without finishing them. A delay of 0 or less starts at once;
+// a longer one is an engine wait, so the run starts in the frame the delay ends and plays that
+// whole frame.
 // onFinished is called when a Once run ends; a new component carries its own TweenAnim() there,
 // which does nothing. Callables are runtime only: a clone gets its own TweenAnim again.
 
