@@ -1,5 +1,7 @@
 // shoplink: the game program.
+#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     config.backend = options->headless ? engine::BackendKind::Headless : engine::BackendKind::Sdl;
     // Headless runs are reproducible: a manual clock advancing one 1/60 s frame at a time.
     config.manualClock = options->headless;
+    // A window session draws fresh randomness (device ids, boards); headless runs keep the fixed seed.
+    if (!options->headless) config.seed = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     config.drawFrames = options->headless && !options->screenshot.empty();
     config.dataDir = options->dataDir;
     config.assetDir = options->assetDir;
