@@ -11,8 +11,16 @@ namespace {
 
 constexpr std::string_view kTag = "LocalStore";
 
+// "'key' <text>" built by appending (GCC 12 warns falsely about chained string additions).
+std::string aboutKey(std::string_view key, std::string_view text) {
+    std::string line;
+    line.reserve(key.size() + text.size() + 3);
+    line.append("'").append(key).append("' ").append(text);
+    return line;
+}
+
 bool checked(bool ok, std::string_view key) {
-    if (!ok) engine::Log::error(kTag, "value of '" + std::string(key) + "' was not stored");
+    if (!ok) engine::Log::error(kTag, aboutKey(key, "was not stored"));
     return ok;
 }
 
@@ -38,8 +46,7 @@ engine::Prefs& LocalStore::prefs() {
 int LocalStore::getInt(std::string_view key, int fallback) {
     std::int64_t v = prefs().getInt(key, fallback);
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
-        engine::Log::warn(kTag, "'" + std::string(key) + "' holds " + std::to_string(v) +
-                                    ", outside 32 bits; using the default");
+        engine::Log::warn(kTag, aboutKey(key, "holds " + std::to_string(v) + ", outside 32 bits; using the default"));
         return fallback;
     }
     return static_cast<int>(v);
@@ -57,7 +64,7 @@ bool LocalStore::getBoolText(std::string_view key, bool fallback) {
     std::string text = getString(key, fallback ? "true" : "false");
     if (equalsIgnoreCase(text, "true")) return true;
     if (equalsIgnoreCase(text, "false")) return false;
-    engine::Log::warn(kTag, "'" + std::string(key) + "' holds \"" + text + "\", not a bool; using the default");
+    engine::Log::warn(kTag, aboutKey(key, "holds \"" + text + "\", not a bool; using the default"));
     return fallback;
 }
 
