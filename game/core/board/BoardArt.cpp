@@ -447,7 +447,7 @@ std::unique_ptr<engine::Node> makeBuiltin(const std::string& path) {
     if (path == "Prefabs/gameItem") return makeTile();
     if (path == "Prefabs/grid") {
         auto n = std::make_unique<engine::Node>("grid");
-        sprite(*n, BoardArt::StandIn("cell"), 0);
+        sprite(*n, BoardArt::StandIn("cell"), -9);
         return n;
     }
     if (path == "Prefabs/hand") {
@@ -535,21 +535,22 @@ std::unique_ptr<engine::Node> BoardArt::MakeGameObj(engine::Engine& engine) {
     camera.setBackgroundColor(Color::rgba8(255, 243, 222));
     engine::Node& board = root->createChild("match");
     engine::Node& bg = board.createChild("match_bg");
-    auto& bgRenderer = sprite(bg, nullptr, -2);
-    if (auto s = BoardArt::Picture("Texture/board/match_bg", "panel")) {
+    auto& bgRenderer = sprite(bg, nullptr, -10);
+    if (auto s = load("Texture/board/bg")) {
         bgRenderer.setSprite(*s);
-        // Framed a little wider than the 8 x 8 cells.
-        float w = s->width() / s->pixelsPerUnit, h = s->height() / s->pixelsPerUnit;
-        if (w > 0 && h > 0) bg.setLocalScale({10.72f / w, 10.72f / h, 1});
+    } else if (auto standIn = BoardArt::StandIn("panel")) {
+        // The stand-in is framed a little wider than the 8 x 8 cells.
+        bgRenderer.setSprite(*standIn);
+        float w = standIn->width() / standIn->pixelsPerUnit, h = standIn->height() / standIn->pixelsPerUnit;
+        bg.setLocalScale({10.72f / w, 10.72f / h, 1});
     }
     board.createChild("box");
     board.createChild("container");
     engine::Node& black = board.createChild("match_black");
-    auto& dim = sprite(black, BoardArt::Picture("Texture/board/match_black", "pixel"), 6, Color{0.05f, 0.04f, 0.1f, 0.55f});
-    if (const auto& s = dim.sprite(); s.texture) {
-        float w = s.width() / s.pixelsPerUnit, h = s.height() / s.pixelsPerUnit;
-        if (w > 0 && h > 0) black.setLocalScale({12.f / w, 24.f / h, 1});
-    }
+    // The dimming takes the board's own outline, so only the board darkens around a chain.
+    auto& dim = sprite(black, nullptr, 6, Color{0.02f, 0.02f, 0.06f, 0.5f});
+    dim.setSprite(bgRenderer.sprite());
+    black.setLocalScale(bg.localScale());
     black.setActive(false);
     return root;
 }

@@ -30,7 +30,7 @@ void BoardOnlyMode::BuildSign() {
     engine::Node& s = node().createChild("sign");
     s.setLocalPosition({0, 5.6f, 0});
     auto& panel = s.addComponent<engine::SpriteRenderer>();
-    if (auto sp = BoardArt::Picture("Texture/board/sign", "panel")) {
+    if (auto sp = BoardArt::StandIn("panel")) {
         panel.setSprite(*sp);
         float w = sp->width() / sp->pixelsPerUnit, h = sp->height() / sp->pixelsPerUnit;
         if (w > 0 && h > 0) s.setLocalScale({8.6f / w, 3.0f / h, 1});

@@ -173,8 +173,6 @@ void MatchGame::Init() {
     shopCon = *shop;
     levelCon = shopCon.LevelAt(model.Level);
     warnedEmptyRandom_ = false;
-    if (levelCon.random.empty())
-        DebugUtil::LogError("MatchGame", "level " + std::to_string(levelCon.id) + " has no goods kinds in random");
 
     for (auto& w : waits_) w.cancel();
     waits_.clear();

@@ -75,7 +75,6 @@ void MatchItem::SetUp() {
     if (engine::Node* l = line.get()) {
         auto p = l->localPosition();
         l->setLocalPosition({p.x, p.y, 0.01f});
-        for (auto* r : l->getComponentsInChildren<engine::SpriteRenderer>()) r->setSortingOrder(kHighlightOrder);
         l->setActive(false);
     }
     if (!self.getComponent<engine::Collider2D>()) self.addComponent<engine::BoxCollider2D>().setSize({1.f, 1.f});
@@ -173,8 +172,8 @@ void MatchItem::Optional(std::function<void()> action, float timer) {
     PlayItemScale();
     engine::Engine* e = engine();
     if (!e) return;
-    e->tweens().kill(node());
-    e->tweens().scale(node(), 1.f, timer).onComplete(std::move(action));
+    timed_.kill();
+    timed_ = e->tweens().scale(node(), 1.f, timer).onComplete(std::move(action));
 }
 
 void MatchItem::Selected(int index) {
@@ -254,6 +253,8 @@ void MatchItem::SetLine(MatchItem& target, float speed) {
     copy.setName("line");
     lines.push_back(&copy);
     copy.setActive(true);
+    // Above the goods pictures: a tile's picture fills its whole cell.
+    for (auto* r : copy.getComponentsInChildren<engine::SpriteRenderer>()) r->setSortingOrder(kLineOrder);
     bool straight = false;
     float angle = GetAngle(*this, target, straight);
     engine::Vec3 at = node().position();
@@ -314,8 +315,8 @@ void MatchItem::Eliminate(std::function<void()> action, bool delay) {
         step();
         return;
     }
-    e->tweens().kill(node());
-    e->tweens().scale(node(), 1.2f, 0.05).onComplete(std::move(step));
+    timed_.kill();
+    timed_ = e->tweens().scale(node(), 1.2f, 0.05).onComplete(std::move(step));
 }
 
 void MatchItem::Eliminate() {

@@ -8,7 +8,7 @@
 // hidden). The node "ani" (else the icon's parent) is what the scale and shake clips move.
 //
 // Drawing orders: goods picture 5 when shown normally, 7 with its glow when highlighted or
-// chained, so they stay bright above the board's dimming overlay (6).
+// chained, so they stay bright above the board's dimming overlay (6); lines 8.
 //
 // While the pointer is held down over the tile, the board takes input and the pointer is not
 // over a UI element, the tile hands itself to MatchGame::AddSelected every frame.
@@ -30,6 +30,7 @@ class MatchItem : public engine::Component, public engine::MouseHandler {
 public:
     static constexpr int kNormalOrder = 5;
     static constexpr int kHighlightOrder = 7;
+    static constexpr int kLineOrder = 8;
     // Length of one line growth at speed 1, seconds.
     static constexpr float kLineTime = 0.3f;
 
@@ -93,6 +94,9 @@ private:
     void SendGoods();
     engine::Node& AniNode();
 
+    // The scale tween that times Optional's action or the swell before a removal; a glide to
+    // the cell runs beside it untouched.
+    engine::TweenHandle timed_;
     bool setUp_ = false;
     int shopId_ = 0;
     MatchGame* board_ = nullptr;
