@@ -299,7 +299,7 @@ int ControlCustomer::DrawFigureNumber() {
 Customer* ControlCustomer::MakeCustomer(int figure) {
     engine::Engine& e = *node().engine();
     RegisterCustomerReaders(e.resources());
-    std::string path = kFigurePath + std::to_string(figure);
+    std::string path = figurePath + std::to_string(figure);
     std::unique_ptr<engine::Node> made = e.resources().instantiate(path);
     if (!made) {
         DebugUtil::LogError(kTag, "no customer figure \"" + path + "\"; a plain one stands in");

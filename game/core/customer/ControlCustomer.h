@@ -52,6 +52,8 @@ public:
 
     static const std::vector<std::string>& AngryPhrases();
 
+    // Folder of the figure templates "<figurePath><n>".
+    std::string figurePath = kFigurePath;
     int mCustomerNum = 3;
     float IntervalTime = 0.8f;
     int Seconds = 10;

@@ -114,6 +114,9 @@ Node& buildCounter(engine::Engine& engine, Node& parent) {
     using namespace counter;
 
     Node& top = parent.createChild("TopGame");
+    // First, so a search of the scene for the UI canvas "Canvas" meets it before the
+    // world-space canvases of the signs and bubbles, which share the name.
+    top.createChild("Canvas").addComponent<ui::Canvas>().setSortingOrder(1);
 
     Node& bg = top.createChild("BG");
     bg.setLocalPosition({0, 5.1f, 0});
@@ -129,11 +132,11 @@ Node& buildCounter(engine::Engine& engine, Node& parent) {
     sprite(table, &res, std::string(ControlCustomer::kSceneryRoot) + "BGGoods_1/hoem_zhuozi", kTableOrder);
 
     Node& cumputer = bg.createChild("Cumputer");
-    cumputer.setLocalPosition({2.75f, 0.8f, 0});
+    cumputer.setLocalPosition({1.7f, 0.8f, 0});
     sprite(cumputer, nullptr, "", kTableGoodsOrder);
     cumputer.setActive(false);
     Node& gift = bg.createChild("Gift");
-    gift.setLocalPosition({-2.75f, 0.74f, 0});
+    gift.setLocalPosition({-1.65f, 0.74f, 0});
     sprite(gift, nullptr, "", kTableGoodsOrder);
     gift.setActive(false);
 
@@ -160,7 +163,6 @@ Node& buildCounter(engine::Engine& engine, Node& parent) {
     Node& fxCamera = top.createChild("EffectCamera");
     fxCamera.addComponent<engine::Camera>().setEnabled(false);
     top.createChild("MahjongPass").setActive(false);
-    top.createChild("Canvas").addComponent<ui::Canvas>().setSortingOrder(1);
 
     Node& customer = top.createChild("Customer");
     auto& control = customer.addComponent<ControlCustomer>();

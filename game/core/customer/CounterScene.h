@@ -4,13 +4,14 @@
 // board below y = 1.1, counter above it).
 //
 //   TopGame
+//     Canvas              the UI canvas (first, so a search by name finds it before the others)
 //     Customer            ControlCustomer (places 3.3 units apart, the first at x = -3.3)
 //     BG                  back wall and floor; Table (counter), Cumputer, Gift,
 //                         Shopowner/syy1 and Shopowner/syy (figures), Steps (moves and level
 //                         sign with Canvas/Text and Canvas/guan)
 //     WaitObj             the waiting places, made by the first level start
 //     MoveObj, BackObj    right of the screen: customers arrive from there and leave to it
-//     EffectCamera, MahjongPass, Canvas
+//     EffectCamera, MahjongPass
 //
 // Drawing orders: scenery -20 .. -4, shop owner -8 (behind the counter), leaving customers 0,
 // waiting customers 4, order bubbles 10 .. 12; texts and effects draw in world-space canvases
