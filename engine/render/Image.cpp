@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/SurfaceImage.h"
 
 namespace engine {
-namespace {
-// Any SDL surface to straight-alpha RGBA8 (palette colour keys become transparent).
-bool fromSurface(SDL_Surface* surface, Image& out) {
+bool imageFromSurface(SDL_Surface* surface, Image& out) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return false;
     Image img(rgba->w, rgba->h);
@@ -24,13 +23,14 @@ bool fromSurface(SDL_Surface* surface, Image& out) {
     return true;
 }
 
+namespace {
 bool decode(SDL_RWops* rw, const std::string& what, Image& out) {
     SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!surface) {
         Log::warn("Image", "cannot load " + what + ": " + IMG_GetError());
         return false;
     }
-    bool ok = fromSurface(surface, out);
+    bool ok = imageFromSurface(surface, out);
     SDL_FreeSurface(surface);
     if (!ok) Log::warn("Image", "cannot convert " + what + ": " + SDL_GetError());
     return ok;

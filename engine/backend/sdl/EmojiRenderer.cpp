@@ -1,4 +1,5 @@
 #include "engine/backend/sdl/EmojiRenderer.h"
+#include "engine/render/SurfaceImage.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -134,21 +135,10 @@ bool EmojiRenderer::renderNative(char32_t codepoint, Image& out) {
     }
     std::string text = utf8Of(codepoint);
     SDL_Surface* glyph = TTF_RenderUTF8_Blended(font_, text.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* rgba = glyph ? SDL_ConvertSurfaceFormat(glyph, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    bool ok = glyph && imageFromSurface(glyph, out);
     if (glyph) SDL_FreeSurface(glyph);
-    if (!rgba) {
-        Log::warn("Emoji", "cannot render " + hex(codepoint) + ": " + SDL_GetError());
-        return false;
-    }
-    Image img(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.pixel(0, y), static_cast<const uint8_t*>(rgba->pixels) + std::size_t(y) * rgba->pitch,
-                    std::size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    out = std::move(img);
-    return true;
+    if (!ok) Log::warn("Emoji", "cannot render " + hex(codepoint) + ": " + SDL_GetError());
+    return ok;
 }
 
 bool EmojiRenderer::render(char32_t codepoint, int size, Image& out) {

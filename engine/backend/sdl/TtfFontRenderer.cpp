@@ -1,4 +1,5 @@
 #include "engine/backend/sdl/TtfFontRenderer.h"
+#include "engine/render/SurfaceImage.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -124,21 +125,10 @@ bool TtfFontRenderer::render(const std::string& utf8, int pixelSize, bool bold, 
         Log::warn("Font", std::string("cannot render text: ") + TTF_GetError());
         return false;
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+    bool ok = imageFromSurface(glyphs, out);
     SDL_FreeSurface(glyphs);
-    if (!rgba) {
-        Log::warn("Font", std::string("cannot convert rendered text: ") + SDL_GetError());
-        return false;
-    }
-    Image img(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(img.pixel(0, y), static_cast<const uint8_t*>(rgba->pixels) + std::size_t(y) * rgba->pitch,
-                    std::size_t(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    out = std::move(img);
-    return true;
+    if (!ok) Log::warn("Font", std::string("cannot convert rendered text: ") + SDL_GetError());
+    return ok;
 }
 
 }  // namespace engine
