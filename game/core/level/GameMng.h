@@ -8,6 +8,10 @@
 //
 // Single instance (Instance()); Singletons::resetAll() drops it.
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "engine/scene/Node.h"
 #include "game/core/level/GameModel.h"
 #include "game/framework/util/Singleton.h"
@@ -36,6 +40,28 @@ public:
 
     // Where LoadGame puts the board object; the current scene's root when unset or gone.
     engine::NodeRef gameParent;
+
+    // Starts a level: the given one, or with none the saved position (the first shop's first
+    // level when the saved shop is not played any more). The model is validated, saved as the
+    // player's position, announced ("event_shop_change") and reported, then the level is built.
+    void EnterGame(std::optional<GameModel> model = std::nullopt);
+    void EnterGame(int shopId, int level) { EnterGame(GameModel(shopId, level)); }
+    // The next level of the current shop; past the shop's last level, the next shop's first.
+    void NextLevel();
+
+    // Shop ids in play order: the server configuration's shop_config, else the shipped
+    // default's, else every shop of the table. Ids the shop table lacks are dropped (logged).
+    static std::vector<int> ShopOrder();
+    // The model as it may be played: a level past its shop's end moves to level 1 of the next
+    // shop in `order` (the first after the last); a shop not in `order`, or no model, gives
+    // level 1 of the first shop. An empty order leaves the model as it is (logged).
+    static GameModel CheckModel(std::optional<GameModel> model, const std::vector<int>& order);
+    // LevelConfig id of gModel (0 when the shop has no such level).
+    int LevelId() const;
+
+    // The new user's start reward from the server, asked at a level start while the game is
+    // online and the record says isNewUser; unset until the server client provides it.
+    std::function<void()> newUserReward;
 
     // Clears the per-level flags, builds the board (LoadGame) and starts the order side
     // (LoadTopGame).

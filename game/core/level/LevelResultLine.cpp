@@ -1,0 +1,64 @@
+#include "game/core/level/LevelResultLine.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/ui/Text.h"
+#include "game/core/customer/ControlCustomer.h"
+#include "game/core/level/GameMng.h"
+#include "game/core/level/ModeSelection.h"
+#include "game/framework/util/DebugUtil.h"
+#include "game/framework/view/PM.h"
+
+std::string LevelResultLine::TextFor(PanelName panel) {
+    switch (panel) {
+        case PanelName::Panel_Level_Up: return "过关！";
+        case PanelName::Panel_Win: return "本店完成，前往下一家店！";
+        case PanelName::Panel_Fail: return "步数用完了，再来一次";
+        default: return "";
+    }
+}
+
+void LevelResultLine::Advance(PanelName panel) {
+    GameMng& gm = GameMng::Instance();
+    switch (panel) {
+        case PanelName::Panel_Level_Up: gm.NextLevel(); break;
+        case PanelName::Panel_Win:
+            if (ControlCustomer* counter = ControlCustomer::Ins()) counter->CloseNextLevel();
+            gm.NextLevel();
+            break;
+        case PanelName::Panel_Fail: gm.ReStartGame(); break;
+        default: break;
+    }
+}
+
+void LevelResultLine::start() {
+    PM::Instance().SetShowHook([this](PanelName panel, const ParamList& args) { Show(panel, args); });
+}
+
+void LevelResultLine::onDestroy() {
+    wait_.cancel();
+    PM::Instance().SetShowHook({});
+}
+
+void LevelResultLine::Show(PanelName panel, const ParamList&) {
+    const std::string text = TextFor(panel);
+    if (text.empty()) {
+        // Not a result: nothing here shows it, so the queue must not wait for it.
+        node().engine()->after(node(), 0, [] { PM::Instance().showNextPanel(); });
+        return;
+    }
+    shown_ = text;
+    if (line) line->setText(text);
+    DebugUtil::Log("LevelResult", text + " " + GameMng::Instance().gModel.ToString());
+    if (ModeSelection* mode = ModeSelection::Ins()) mode->GameStop();
+    if (onLevelEnd) onLevelEnd(panel != PanelName::Panel_Fail, GameMng::Instance().gModel);
+    if (!autoAdvance) return;
+    const double hold = panel == PanelName::Panel_Level_Up ? kLevelUpHold : kResultHold;
+    wait_.cancel();
+    wait_ = node().engine()->after(node(), hold, [this, panel] {
+        shown_.clear();
+        if (line) line->setText("");
+        PM::Instance().showNextPanel();
+        if (ModeSelection* mode = ModeSelection::Ins()) mode->PlayGame();
+        Advance(panel);
+    });
+}
