@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioBench.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/data/CommDataManager.h"
@@ -123,47 +124,14 @@ void sqliteReadAndWrite(benchmark::State& state) {
 BENCHMARK(addCurrentMoney)->UseRealTime();
 BENCHMARK(sqliteReadAndWrite)->UseRealTime();
 
-// Prints the usual table, then the ratio of the two medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto money = medians_.find("addCurrentMoney");
-        auto bare = medians_.find("sqliteReadAndWrite");
-        if (money == medians_.end() || bare == medians_.end() || bare->second <= 0) return;
-        std::printf("median real time: addCurrentMoney %.1f us, bare SELECT + INSERT OR REPLACE %.1f us, ratio %.3f\n",
-                    money->second / 1e3, bare->second / 1e3, money->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Defaults first so flags given on the command line win.
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    for (std::string& d : defaults) args.push_back(d.data());
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (!benchsupport::initInterleaved(argc, argv)) return 1;
     // The credit's log line and analytics report are part of its cost; only the terminal is spared.
     engine::Log::setEcho(false);
     auto previousSink = engine::Log::setSink([](const engine::LogRecord&) {});
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter("addCurrentMoney", "sqliteReadAndWrite", "addCurrentMoney", "bare SELECT + INSERT OR REPLACE");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     Singletons::resetAll();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioBench.h"
 #include "engine/store/Prefs.h"
 
 namespace {
@@ -88,47 +89,11 @@ void sqliteInsertOrReplace(benchmark::State& state) {
 BENCHMARK(prefsSetString)->UseRealTime();
 BENCHMARK(sqliteInsertOrReplace)->UseRealTime();
 
-// Prints the usual table, then the ratio of the two medians.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // Colour only on a terminal, so logs and CI output stay plain text.
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto prefs = medians_.find("prefsSetString");
-        auto bare = medians_.find("sqliteInsertOrReplace");
-        if (prefs == medians_.end() || bare == medians_.end() || bare->second <= 0) return;
-        std::printf("median real time: Prefs::setString %.1f us, bare INSERT OR REPLACE %.1f us, ratio %.3f\n",
-                    prefs->second / 1e3, bare->second / 1e3, prefs->second / bare->second);
-    }
-
-private:
-    std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Defaults first so flags given on the command line win.
-    std::vector<char*> args{argv[0]};
-    std::string defaults[] = {"--benchmark_repetitions=15", "--benchmark_enable_random_interleaving=true",
-                              "--benchmark_report_aggregates_only=true"};
-    for (std::string& d : defaults) args.push_back(d.data());
-    for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter;
+    if (!benchsupport::initInterleaved(argc, argv)) return 1;
+    benchsupport::RatioReporter reporter("prefsSetString", "sqliteInsertOrReplace", "Prefs::setString", "bare INSERT OR REPLACE");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ec;
