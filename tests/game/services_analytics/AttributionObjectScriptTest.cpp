@@ -76,7 +76,9 @@ TEST_F(AnalyticsTest, ConversionDataBecomesUserPropertiesTheOrganicFlagAndServer
             EXPECT_TRUE(updates.empty());
         }
         EXPECT_EQ(CommHttpManager::Instance().updateUserInfoCalls(), c.adsetUpdate ? 1 : 0);
-        if (c.adsetUpdate) EXPECT_EQ(DataManager::af_adset_id(), "set-7");
+        if (c.adsetUpdate) {
+            EXPECT_EQ(DataManager::af_adset_id(), "set-7");
+        }
         std::map<std::string, nlohmann::json> once;
         for (const auto& p : dot().userProperties())
             if (p.op == DotManager::PropertyOp::SetOnce) once[p.key] = p.value;

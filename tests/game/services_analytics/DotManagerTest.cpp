@@ -32,10 +32,14 @@ TEST_F(AnalyticsTest, RoutesReachTheirServicesAndThreeReachesNone) {
         auto af = attributionEvents();
         bool inAf = !af.empty() && af.back().first == name;
         EXPECT_EQ(inAf, c.attribution);
-        if (inAf) EXPECT_EQ(af.back().second, (nlohmann::json{{"level_ID", "3"}}));
+        if (inAf) {
+            EXPECT_EQ(af.back().second, (nlohmann::json{{"level_ID", "3"}}));
+        }
         bool inTga = !lastTracked(name).is_null();
         EXPECT_EQ(inTga, c.analytics);
-        if (inTga) EXPECT_EQ(lastTracked(name).at("properties").at("level_ID"), 3);
+        if (inTga) {
+            EXPECT_EQ(lastTracked(name).at("properties").at("level_ID"), 3);
+        }
     }
 }
 
