@@ -296,9 +296,6 @@ Image sceneryBackground(const Shop& s) {
     shelf(300, 1040, 178, 66, 0);
     shelf(40, 390, 318, 62, 2);
     shelf(690, 1040, 318, 62, 4);
-    // a framed picture of the shop's first goods behind the owner
-    p.framed(470, 210, 610, 320, 10, 8, shade(s.wood, 0.9f), lighten(s.awning, 0.75f), lighten(s.awning, 0.6f));
-    p.blit(emoji(s.goods[0], 76), 502, 226, 76, 76);
 
     // awning: stripes with a scalloped edge and a shadow on the wall
     const float aw = 90;
@@ -632,7 +629,8 @@ json bubbleTemplate() {
              {{{"name", "Taskimg"}, {"position", {0, 0.33}}, {"components", {{{"type", "SpriteRenderer"}, {"sortingOrder", 11}}}}},
               {{"name", "CheckSign"},
                {"active", false},
-               {"position", {0, 0.18}},
+               {"position", {0.36, 0.02}},
+               {"scale", 0.8},
                {"components", {{{"type", "SpriteRenderer"}, {"sprite", "Texture/counter/check"}, {"sortingOrder", 12}}}}},
               {{"name", "Canvas"},
                {"scale", {0.01, 0.01, 1}},
@@ -641,7 +639,7 @@ json bubbleTemplate() {
                  {{"type", "Canvas"}, {"renderMode", "WorldSpace"}, {"sortingOrder", 3}}}},
                {"children",
                 {text("CommodityNum", {70, 50}, {46, 2}, 40, "#FFFFFFFF", "0"),
-                 text("GetAngry", {150, 60}, {0, 30}, 30, "#F04A3AFF", "", false), slider}}}}}};
+                 text("GetAngry", {150, 60}, {0, 32}, 34, "#F04A3AFF", "", false), slider}}}}}};
 }
 
 // Cheer effect: stars bursting upward around the head.
@@ -674,11 +672,12 @@ json coinShowerTemplate() {
              {{{"name", "Coins"},
                {"components",
                 {{{"type", "RectTransform"}, {"sizeDelta", {10, 10}}},
-                 {{"type", "ParticleEffect"}, {"sprite", "Texture/counter/coin"}, {"duration", 0.5}, {"playOnAwake", true},
-                  {"bursts", {{{"time", 0}, {"count", {16, 20}}}}}, {"rate", 16}, {"lifetime", {0.9, 1.3}},
-                  {"speed", {220, 420}}, {"direction", 90}, {"spread", 110}, {"emitRadius", 20}, {"gravity", {0, -900}},
-                  {"startSize", {34, 46}}, {"startRotation", {-30, 30}}, {"angularVelocity", {-240, 240}},
-                  {"startColor", "#FFFFFFFF"}, {"endColor", "#FFFFFF00"}, {"maxParticles", 60}}}}}}}};
+                 {{"type", "ParticleEffect"}, {"sprite", "Texture/counter/coin"}, {"duration", 0.6}, {"playOnAwake", true},
+                  {"bursts", {{{"time", 0}, {"count", {10, 12}}}, {{"time", 0.25}, {"count", {6, 8}}}}},
+                  {"lifetime", {1.0, 1.4}}, {"speed", {380, 640}}, {"direction", 90}, {"spread", 140},
+                  {"emitRadius", 10}, {"gravity", {0, -1400}}, {"startSize", {28, 38}}, {"startRotation", {-30, 30}},
+                  {"angularVelocity", {-300, 300}}, {"startColor", "#FFFFFFFF"}, {"endColor", "#FFFFFF30"},
+                  {"maxParticles", 40}}}}}}}};
 }
 
 // ---------------------------------------------------------------- shop owners
