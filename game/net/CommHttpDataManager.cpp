@@ -6,7 +6,7 @@ CommConfigBean CommHttpDataManager::getCommConfig() {
     std::string text = LocalStore::getString(kConfig, "");
     if (!text.empty())
         if (auto bean = CommConfigBean::parse(text)) return *bean;
-    return CommConfigBean{};
+    return CommConfigBean::Shipped();
 }
 
 void CommHttpDataManager::saveCommConfig(const CommConfigBean& bean) { LocalStore::setString(kConfig, bean.toJson().dump()); }

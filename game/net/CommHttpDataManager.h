@@ -18,7 +18,7 @@ public:
     static constexpr const char* kConfig = "key_comm_config";
     static constexpr const char* kOrganic = "key_comm_organic";
 
-    // The stored configuration, else the defaults (logged when the stored text is unreadable).
+    // The stored configuration, else the one shipped with the game.
     CommConfigBean getCommConfig();
     void saveCommConfig(const CommConfigBean& bean);
     // The stored login response, else a fresh one (ID 0, is_black 1).

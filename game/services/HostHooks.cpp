@@ -1,20 +1,16 @@
 #include "game/services/HostHooks.h"
 
-#include "engine/core/Log.h"
-#include "engine/loop/Engine.h"
 #include "game/framework/util/Singletons.h"
+#include "game/services/AndroidSend.h"
 
 namespace {
 
 HostHooks defaults() {
     HostHooks h;
-    h.channel = [] {
-        engine::Engine* e = engine::Engine::current();
-        return e ? e->settings().getString("channel", "yingyongbao") : std::string("yingyongbao");
-    };
-    h.showToast = [](const std::string& text) { engine::Log::info("toast", text); };
-    h.splashAdInfo = [] { return std::string(); };
-    h.udd = [] { return std::string(); };
+    h.channel = [] { return AndroidSend::getChannel(); };
+    h.showToast = [](const std::string& text) { AndroidSend::showToast(text); };
+    h.splashAdInfo = [] { return AndroidSend::getSplashAdInfo(); };
+    h.udd = [] { return AndroidSend::getUDD(); };
     return h;
 }
 

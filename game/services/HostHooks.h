@@ -1,8 +1,6 @@
 #pragma once
-// The few host calls that ads and analytics need, as replaceable functions, so these services do
-// not depend on how the host bridge is reached. Until the bridge is wired in, the defaults serve
-// a desktop build: the channel comes from the setting "channel" (else "yingyongbao", the host's
-// own fallback), a toast is a log line, and the splash record and the anti-fraud id are empty.
+// The few host calls that ads and analytics need, as replaceable functions (tests swap one
+// without standing up a host). By default each goes to the host bridge (AndroidSend).
 //
 // Every hook is called on the main thread, or on the ad SDK's thread while the main thread waits
 // for it (see SimulatedAdSdk), never concurrently with the main thread.

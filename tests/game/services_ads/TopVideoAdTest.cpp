@@ -10,6 +10,7 @@
 #include "game/data/UserNetData.h"
 #include "game/net/CommHttpManager.h"
 #include "game/services/DotManager.h"
+#include "game/services/HostHooks.h"
 #include "game/services/ads/AdLocations.h"
 #include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/ThreadManager.h"
@@ -230,18 +231,19 @@ TEST_F(RewardedVideo, ShowReportsItsLocationAndTheRewardItsRevenue) {
 
 TEST_F(RewardedVideo, SwitchedOffOrNotReadyShowsAToastInstead) {
     AdManager& m = ads();
-    std::vector<std::string> closes;
+    std::vector<std::string> closes, toasts;
     auto close = [&](const std::string& unit) { closes.push_back(unit); };
+    HostHooks::current().showToast = [&](const std::string& text) { toasts.push_back(text); };
 
     m.showRewardAd(close, adloc::OpenRed);
     EXPECT_TRUE(closes.empty());
-    EXPECT_TRUE(log_.contains("toast>>>>网络异常"));
+    EXPECT_EQ(toasts, std::vector<std::string>{"网络异常"});
     EXPECT_EQ(sdk().loadCount(kReward), 1);
 
     m.showAd = false;
     m.showRewardAd(close, adloc::OpenRed);
     EXPECT_EQ(closes, std::vector<std::string>{""});
-    EXPECT_TRUE(log_.contains("toast>>>>不要太着急"));
+    EXPECT_EQ(toasts, (std::vector<std::string>{"网络异常", "不要太着急"}));
     EXPECT_EQ(sdk().screen(), nullptr);
 }
 
