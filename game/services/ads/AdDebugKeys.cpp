@@ -5,8 +5,11 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
+#include "game/core/config/SysConfig.h"
+#include "game/data/MainData.h"
 #include "game/services/ads/AdLocations.h"
 #include "game/services/ads/AdManager.h"
+#include "game/services/ads/AdUnitId.h"
 
 namespace {
 
@@ -47,6 +50,16 @@ private:
 }  // namespace
 
 void installAdDebugKeys(engine::Engine& engine) {
+    // A desktop session without ad unit settings still gets placements to press keys at.
+    if (AdUnitId::AD_ID_REWARD().empty() && AdUnitId::AD_ID_INTERSTITIAL().empty()) {
+        int row = static_cast<int>(MainData::Instance() ? MainData::Instance()->packageType : PackageType::defaul);
+        const char* fields[][2] = {{"rvID", "dev_rv"}, {"qpID", "dev_inter"}, {"bannerID", "dev_banner"},
+                                   {"ysID", "dev_native"}, {"ctID", "dev_new_inter"}};
+        for (auto& [field, id] : fields) engine.settings().set(SysConfig::SettingKey(row, field), id);
+        SysConfig::Reset();
+        AdUnitId::Reset();
+        engine::Log::info(kTag, "no ad unit ids in the settings; using development ids");
+    }
     engine::Node& node = engine.createNode("AdDebugKeys");
     node.addComponent<AdDebugKeys>();
     node.markPersistent();

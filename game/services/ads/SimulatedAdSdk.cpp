@@ -204,8 +204,12 @@ void SimulatedAdSdk::setInterstitialListener(InterstitialListener* listener) {
 }
 
 void SimulatedAdSdk::startLoad(AdFormat format, const std::string& unitId, int w, int h) {
-    // Outcomes draw from the engine's random service, which belongs to the main thread.
-    assert(onMainThread() && "ad loads are requested on the main thread");
+    // Outcomes draw from the engine's random service, which belongs to the main thread; a load
+    // asked for from a callback starts right after the delivery.
+    if (!onMainThread()) {
+        onMain([this, format, unitId, w, h] { startLoad(format, unitId, w, h); });
+        return;
+    }
     std::lock_guard lock(mutex_);
     Unit& u = units_[unitId];
     u.format = format;
