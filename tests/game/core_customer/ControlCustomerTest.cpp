@@ -250,7 +250,9 @@ TEST_F(CounterTest, OutOfPatienceACustomerSaysAnAngryPhraseAndWalksOutUnserved) 
 
     // Units of its kind now go to someone else or nowhere.
     engine::Node* fx = deliver(c.CommodityIndex);
-    if (auto* t = fx->getComponent<FlayTrack>(); t && t->Flying()) EXPECT_NE(t->Target(), c.Taskimg.get());
+    if (auto* t = fx->getComponent<FlayTrack>(); t && t->Flying()) {
+        EXPECT_NE(t->Target(), c.Taskimg.get());
+    }
 
     engine().step(3.5);
     EXPECT_FALSE(ref) << "gone past BackObj";
@@ -383,7 +385,9 @@ TEST_F(CounterTest, MovesCountDownAndRunningOutWithOrdersLeftLosesTheLevel) {
         EXPECT_EQ(control_->SeepsTex->text(), k.text);
         EXPECT_EQ(GameMng::Instance().levelEnd, k.lost);
         EXPECT_EQ(log_.contains("没有步数了"), k.lost);
-        if (k.lost) EXPECT_FALSE(GameMng::Instance().isWin);
+        if (k.lost) {
+            EXPECT_FALSE(GameMng::Instance().isWin);
+        }
     }
     // A revive adds the level's revive moves to what is left.
     ModeSelection::Ins()->UpdateStep(1);
@@ -458,7 +462,9 @@ TEST_F(CounterTest, SceneryOwnerAndLevelTextFollowTheShopAndLevel) {
         EXPECT_EQ(path(control_->Table), "Texture/counter/BGGoods_" + s + "/hoem_zhuozi");
         // Only the first background is drawn; later levels fall back to it.
         EXPECT_EQ(path(control_->BG), "Texture/counter/BG_" + s + "/home_bg_1");
-        if (k.register_) EXPECT_EQ(path(control_->Cumputer), "Texture/counter/BGGoods_" + s + "/home_cumputer");
+        if (k.register_) {
+            EXPECT_EQ(path(control_->Cumputer), "Texture/counter/BGGoods_" + s + "/home_cumputer");
+        }
         EXPECT_EQ(control_->Shopowner->node().activeSelf(), !k.fruitOwner);
         EXPECT_EQ(control_->shopowner1->node().activeSelf(), k.fruitOwner);
     }
