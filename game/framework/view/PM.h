@@ -2,8 +2,11 @@
 // PM: the queue of dialogs that must appear one after another. The head of the queue is the
 // dialog on screen; every panel's Close advances the queue (showNextPanel).
 //
-// Showing a panel is the panel manager's job: PM calls the show hook set by it. Until one is
-// set the queue still keeps its order and logs what it would show.
+// Showing goes to the show hook when one is set (a stand-in for dialogs not built yet), else to
+// PanelMgr. A dialog whose skin cannot be shown is logged with its name and left out, and the
+// queue moves on to the next, so a broken dialog never blocks the ones behind it. A name with
+// no class yet (a dialog of a later build) is logged and keeps its place at the head until a
+// Close moves the queue on.
 //
 // Single instance (Instance()); Singletons::resetAll() drops it.
 
@@ -24,12 +27,13 @@ public:
     std::vector<PanelInfo> mAppendPanel;
 
     // True when the panel was shown at once (the queue was empty); else it waits its turn,
-    // except a Panel_RedBag whose first argument is not 4, which is dropped.
+    // except a Panel_RedBag whose first argument is not 4, which is dropped. Writes the lines
+    // "g_appendPanel:>>>>" + name + four spaces + queue length and "g_遍历:>>>>" + each queued name.
     bool appendPanel(PanelName panelName, const ParamList& panelArgs = {});
     // Drops the head and shows the next entry, if any.
     void showNextPanel();
 
-    // The panel manager's way of opening a panel.
+    // Replaces PanelMgr as the way of opening a queued panel (empty: PanelMgr again).
     using ShowHook = std::function<void(PanelName, const ParamList&)>;
     void SetShowHook(ShowHook hook) { show_ = std::move(hook); }
 
@@ -37,7 +41,9 @@ private:
     friend class Singleton<PM>;
     PM() = default;
 
-    void Show(const PanelInfo& info);
+    // Shows the head; drops heads that cannot be shown until one is or the queue is empty.
+    // False when the entry that was the head at the call was not shown.
+    bool ShowHead();
 
     ShowHook show_;
 };
