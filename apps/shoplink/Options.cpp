@@ -19,6 +19,7 @@ std::string usage() {
            "  --assets DIR         resource directory (default: the built-in assets)\n"
            "  --settings FILE      settings file (default <data dir>/settings.json)\n"
            "  --size WxH           window size in pixels (default 540x960)\n"
+           "  --demo               show the engine demo scene instead of the game\n"
            "  --help               show this text\n";
 }
 
@@ -37,6 +38,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {

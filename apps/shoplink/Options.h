@@ -16,6 +16,7 @@ struct Options {
     std::string settingsPath;
     int width = 540;
     int height = 960;
+    bool demo = false;         // the engine demo scene instead of the game
     bool help = false;
 };
 

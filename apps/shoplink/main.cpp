@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/shoplink/DemoScene.h"
+#include "apps/shoplink/GameStart.h"
 #include "apps/shoplink/Options.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
@@ -37,7 +38,11 @@ int main(int argc, char** argv) {
     config.windowHeight = options->height;
 
     engine::Engine engine(config);
-    shoplink::startDemo(engine);
+    if (options->demo) {
+        shoplink::startDemo(engine);
+    } else {
+        shoplink::startGame(engine);
+    }
 
     int frames = options->frames;
     if (frames < 0 && options->headless) frames = 1;

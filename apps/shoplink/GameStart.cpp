@@ -1,0 +1,28 @@
+#include "apps/shoplink/GameStart.h"
+
+#include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
+#include "engine/res/Resources.h"
+#include "game/core/level/GameMng.h"
+#include "game/core/level/LevelResultLine.h"
+#include "game/core/level/LevelScene.h"
+#include "game/framework/settings/OfflineManager.h"
+#include "game/services/ads/AdDebugKeys.h"
+
+namespace shoplink {
+
+void startGame(engine::Engine& engine) {
+    engine.resources();
+    engine.input();
+    // No game server yet: the game runs offline, as it does when the login fails.
+    OfflineManager::Instance().isOffLine(true);
+    installAdDebugKeys(engine);
+    engine.registerScene("Game", [&engine](engine::Node& root) {
+        LevelSceneParts parts = buildLevelScene(engine, root);
+        if (parts.result) parts.result->autoAdvance = true;
+    });
+    engine.loadScene("Game");
+    GameMng::Instance().EnterGame();  // the saved shop and level, or the first level
+}
+
+}  // namespace shoplink
