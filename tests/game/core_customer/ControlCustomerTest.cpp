@@ -11,6 +11,8 @@
 #include "engine/ui/Text.h"
 #include "game/core/customer/FlayTrack.h"
 #include "game/data/UserNetData.h"
+#include "game/framework/msg/MsgDispatcher.h"
+#include "game/framework/msg/MsgNames.h"
 #include "game/services/DotManager.h"
 #include "tests/game/core_customer/CounterFixture.h"
 
@@ -131,6 +133,8 @@ TEST_F(CounterTest, AUnitFliesToTheBubblePictureAtMostPointSevenAStep) {
     EXPECT_NEAR(fx->position().x, goods.position().x, 0.03f);
     EXPECT_NEAR(fx->position().y, goods.position().y, 0.03f);
     EXPECT_EQ(at(1).ShownNumber(), 2);
+    EXPECT_EQ(played("taskjian"), 1);
+    EXPECT_EQ(played("taskok"), 0);
     // The bubble pulses to 1.3 and back.
     engine::Node& bubble = *at(1).NeedCommodity.get();
     engine().step(0.25);
@@ -146,6 +150,9 @@ TEST_F(CounterTest, ACompleteOrderCheersLeavesACoinShowerAndTheQueueMovesUp) {
     Customer* second = &at(1);
     Customer* third = &at(2);
     engine::NodeRef servedNode = &served->node();
+    IMsgReceiver listener;
+    int moneyTips = 0;
+    MsgDispatcher::RegisterMsg(&listener, msg::MoneyTip, VoidDelegate::WithParams(&listener, [&](const ParamList&) { ++moneyTips; }));
     order(0, 3, 2);
     deliver(3);
     deliver(3);
@@ -154,6 +161,9 @@ TEST_F(CounterTest, ACompleteOrderCheersLeavesACoinShowerAndTheQueueMovesUp) {
     engine().step(0.5);
 
     EXPECT_EQ(served->NowAnimtion, A::跳跃);
+    EXPECT_EQ(played("taskjian"), 1) << "the first unit";
+    EXPECT_EQ(played("taskok"), 1) << "the unit that completed the order";
+    EXPECT_EQ(moneyTips, 1);
     EXPECT_EQ(served->mspin->currentAnimation(), "animation03");
     EXPECT_EQ(control_->Shopowner->currentAnimation(), "animation03");
     EXPECT_TRUE(served->CheckSign->activeSelf());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/Camera.h"
 #include "game/core/board/EffectPool.h"
@@ -82,6 +83,15 @@ protected:
     }
     // Runs frames until the flights in the air have landed (at most two seconds).
     void land() { engine().step(0.6); }
+
+    // Effects played so far whose clip name holds `name`.
+    int played(const std::string& name) {
+        auto& device = static_cast<engine::HeadlessBackend&>(engine().backend()).nullAudio();
+        int n = 0;
+        for (const auto& r : device.records())
+            n += r.kind == engine::AudioRecord::Kind::Play && r.clip.find(name) != std::string::npos ? 1 : 0;
+        return n;
+    }
 
     engine::Node* modeNode_ = nullptr;
     ControlCustomer* control_ = nullptr;
