@@ -7,7 +7,9 @@
 #include "game/core/level/LevelResultLine.h"
 #include "game/core/level/LevelScene.h"
 #include "game/framework/settings/OfflineManager.h"
+#include "game/services/DotManager.h"
 #include "game/services/ads/AdDebugKeys.h"
+#include "game/services/analytics/AttributionObjectScript.h"
 
 namespace shoplink {
 
@@ -17,6 +19,11 @@ void startGame(engine::Engine& engine) {
     // No game server yet: the game runs offline, as it does when the login fails.
     OfflineManager::Instance().isOffLine(true);
     installAdDebugKeys(engine);
+    // Analytics: the attribution receiver lives for the whole run, then the automatic events.
+    engine::Node& attribution = engine.createNode("AttributionObject");
+    attribution.addComponent<AttributionObjectScript>();
+    attribution.markPersistent();
+    DotManager::Instance().autoTrack();
     engine.registerScene("Game", [&engine](engine::Node& root) {
         LevelSceneParts parts = buildLevelScene(engine, root);
         if (parts.result) parts.result->autoAdvance = true;
