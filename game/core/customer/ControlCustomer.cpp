@@ -65,6 +65,10 @@ void ControlCustomer::onDestroy() {
 // ---------------------------------------------------------------- level start
 
 void ControlCustomer::Init() {
+    if (!node().engine()) {
+        DebugUtil::LogError(kTag, "Init on a counter outside a running scene is ignored");
+        return;
+    }
     if (instance != this) {
         instance = this;
         gInstanceNode = &node();
