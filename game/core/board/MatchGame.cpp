@@ -140,7 +140,8 @@ MatchItem* MatchGame::FreeItem() {
 }
 
 int MatchGame::NextLevel() {
-    if (DataManager::IsGuideComplete() || isInit || randIndex >= int(guiId.size())) {
+    // isInit first: it settles every board but the very first without a store read.
+    if (isInit || randIndex >= int(guiId.size()) || DataManager::IsGuideComplete()) {
         if (levelCon.random.empty()) {
             if (!warnedEmptyRandom_) {
                 DebugUtil::LogError("MatchGame", "level " + std::to_string(levelCon.id) + " has no goods kinds in random; using kind 1");
