@@ -230,6 +230,22 @@ TEST_F(CounterTest, ServingTheTargetWinsTheLevelOnePointFiveSecondsAfterTheLastU
     EXPECT_EQ(control_->Waiting().size(), 2u);
 }
 
+TEST_F(CounterTest, TheLastMoveLosesFirstAndTheUnitsOfItsChainStillWin) {
+    start(1, 2);
+    control_->Levelok = 1;  // one order left to serve
+    fillQueue();
+    order(0, 3, 2);
+    control_->MaxSteps = 1;
+    ModeSelection::Ins()->UpdateStep(-1);  // the chain is released...
+    EXPECT_TRUE(GameMng::Instance().levelEnd);
+    EXPECT_FALSE(GameMng::Instance().isWin);
+    deliver(3);  // ...and its units arrive afterwards
+    deliver(3);
+    EXPECT_TRUE(GameMng::Instance().taskEnd);
+    engine().step(1.6);
+    EXPECT_TRUE(GameMng::Instance().isWin) << "the served order wins over the used-up moves";
+}
+
 TEST_F(CounterTest, OutOfPatienceACustomerSaysAnAngryPhraseAndWalksOutUnserved) {
     start();
     fillQueue();
