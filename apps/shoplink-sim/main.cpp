@@ -2,7 +2,7 @@
 // the bot's win rate, moves used, customers served and the average level length in game
 // seconds. Level designers tune stepNum and clientNum with it.
 //
-//   shoplink-sim [--levels SPEC] [--runs N] [--seed S] [--json]
+//   shoplink-sim [--levels SPEC] [--runs N] [--seed S] [--fps F] [--json]
 //   SPEC: "all" (default), a count "12" (the first 12 levels in play order), a range "3-8" of
 //   positions in play order (1-based), or shop levels "2:1-4" (levels 1..4 of shop 2).
 
@@ -28,11 +28,14 @@ struct Options {
     int runs = 20;
     uint64_t seed = 1;
     bool json = false;
+    // Frames per game second. The game's timings are seconds, so a coarser clock plays the same
+    // levels faster; 20 matches the board's fastest step (one chain tile per 0.05 s).
+    int fps = 20;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cerr << "shoplink-sim: " << problem << "\n"
-              << "usage: shoplink-sim [--levels all|N|A-B|SHOP:A-B] [--runs N] [--seed S] [--json]\n";
+              << "usage: shoplink-sim [--levels all|N|A-B|SHOP:A-B] [--runs N] [--seed S] [--fps F] [--json]\n";
     std::exit(2);
 }
 
@@ -58,6 +61,10 @@ Options parse(int argc, char** argv) {
             auto n = number(value());
             if (!n) usage("--seed wants a number");
             o.seed = uint64_t(*n);
+        } else if (a == "--fps") {
+            auto n = number(value());
+            if (!n || *n < 10 || *n > 240) usage("--fps wants 10..240");
+            o.fps = *n;
         } else if (a == "--json") o.json = true;
         else if (a == "--help" || a == "-h") usage("help");
         else usage("unknown option " + a);
@@ -101,6 +108,7 @@ std::vector<GameModel> select(const std::string& spec, const std::vector<GameMod
 int main(int argc, char** argv) {
     Options opt = parse(argc, argv);
     // Game logs would cost more than the play; errors still reach stderr.
+    engine::Log::setEcho(false);
     engine::Log::setSink([](const engine::LogRecord& r) {
         if (r.level == engine::LogLevel::Error) std::cerr << r.line << "\n";
     });
@@ -115,6 +123,7 @@ int main(int argc, char** argv) {
         config.drawFrames = false;
         config.dataDir = data.string();
         config.seed = opt.seed;
+        config.frameStep = 1.0 / opt.fps;
         engine::Engine engine(config);
         LevelSimulator sim(engine, opt.seed);
         std::vector<GameModel> levels = select(opt.levels, LevelSimulator::AllLevels());
@@ -144,6 +153,7 @@ int main(int argc, char** argv) {
             nlohmann::ordered_json out;
             out["seed"] = opt.seed;
             out["runs"] = opt.runs;
+            out["fps"] = opt.fps;
             out["levels"] = rows;
             out["gameSeconds"] = sim.gameSeconds();
             out["wallSeconds"] = wall;

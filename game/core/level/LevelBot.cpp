@@ -87,6 +87,11 @@ std::vector<LevelBot::Cell> LevelBot::ChooseChain() const {
 void LevelBot::Drag(const std::vector<Cell>& chain) {
     MatchGame* board = GameMng::Instance().match();
     engine::Camera* cam = engine::Camera::main(engine_);
+    if (board && hand_ == Hand::ChainCalls) {
+        for (const Cell& c : chain) board->AddSelected(board->ItemAt(c.first, c.second));
+        board->Eliminate();
+        return;
+    }
     if (!board || !cam || chain.empty()) {
         engine_.stepFrames(1);
         return;
@@ -113,6 +118,7 @@ bool LevelBot::Act() {
         std::vector<Cell> chain = ChooseChain();
         if (!chain.empty()) {
             Drag(chain);
+            if (hand_ == Hand::ChainCalls) engine_.stepFrames(1);
             return true;
         }
     }

@@ -18,17 +18,22 @@ class LevelBot {
 public:
     using Cell = std::pair<int, int>;  // (row, column)
 
-    explicit LevelBot(engine::Engine& engine) : engine_(engine) {}
+    // How a chain reaches the board: the real pointer (what a player does), or the board's
+    // chain calls in one frame (the same chain without pointer events, for fast simulation).
+    enum class Hand { Pointer, ChainCalls };
+
+    explicit LevelBot(engine::Engine& engine, Hand hand = Hand::Pointer) : engine_(engine), hand_(hand) {}
 
     // The board takes a drag now: the level runs, is undecided and the cascade is over.
     bool Ready() const;
     // The chain to drag now; empty when the board has none.
     std::vector<Cell> ChooseChain() const;
-    // Drags `chain` and releases it (1 + chain length frames).
+    // Drags `chain` and releases it (pointer: 1 + chain length frames; chain calls: none).
     void Drag(const std::vector<Cell>& chain);
     // One decision: drags a chain when Ready, else advances one frame. True when it dragged.
     bool Act();
 
 private:
     engine::Engine& engine_;
+    Hand hand_;
 };
