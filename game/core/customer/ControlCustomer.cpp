@@ -95,7 +95,9 @@ void ControlCustomer::Init() {
 
     UpdateScence();
 
+    // A restart drops what the previous run still had pending.
     spawnWait_.cancel();
+    winWait_.cancel();
     if (first) {
         CreatCustomer();
     } else {
@@ -354,7 +356,7 @@ void ControlCustomer::GetsynthesisNumber(int Commodity, int number, engine::Node
             CompleteCustomer += 1;
             if (CompleteCustomer == Levelok) {
                 GameMng::Instance().taskEnd = true;
-                node().engine()->after(node(), kWinDelay, [] { GameMng::Instance().LevelEnd(true); });
+                winWait_ = node().engine()->after(node(), kWinDelay, [] { GameMng::Instance().LevelEnd(true); });
             }
         }
         if (Mapobj) Mapobj->getOrAddComponent<FlayTrack>().Fly(*target, std::move(arrive));

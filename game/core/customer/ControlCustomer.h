@@ -137,4 +137,5 @@ private:
     void SetPicture(engine::NodeRef& target, const std::string& path, bool visible);
 
     engine::WaitHandle spawnWait_;
+    engine::WaitHandle winWait_;
 };
