@@ -62,6 +62,10 @@ PanelBase* PanelMgr::ShowPanel(PanelName panelName, std::function<void(int)> ac,
         if (!queued) cachePanel.push_back({panelName, panelArgs});
         return nullptr;
     }
+    // Asked for again while it plays its close: that one ends now and a fresh panel opens.
+    if (PanelBase* leaving = Find(panelName);
+        leaving && std::find(closing_.begin(), closing_.end(), leaving) != closing_.end())
+        DestroyPanel(panelName);
     PanelBase* shown = nullptr;
     if (PanelBase* open = Find(panelName)) {
         DebugUtil::LogError("面板已打开", nameOf(panelName));

@@ -185,6 +185,21 @@ TEST_F(PanelMgrTest, MisuseIsLoggedAndLeavesThePanelsAlone) {
     EXPECT_TRUE(panels().panels.empty());
 }
 
+TEST_F(PanelMgrTest, ShowingAPanelDuringItsCloseOpensItAgain) {
+    viewtest::nextPanel().style = PanelShowStyle::CenterScaleBigNomal;
+    PanelBase* first = panels().ShowPanel(PanelName::Panel_Setting);
+    engine().step(0.6);
+    panels().HidePanel(PanelName::Panel_Setting);
+    engine().step(0.2);
+    PanelBase* again = panels().ShowPanel(PanelName::Panel_Setting);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first) << "the leaving one is gone, a new one opens";
+    engine().step(1.0);
+    EXPECT_EQ(panels().Find(PanelName::Panel_Setting), again);
+    EXPECT_EQ(panels().panelsDethList, (std::vector<PanelBase*>{again}));
+    EXPECT_EQ(again->skin()->localScale(), (Vec3{1, 1, 1}));
+}
+
 TEST_F(PanelMgrTest, TheSecondShowHandsItsCallableToThePanel) {
     int got = 0;
     PanelBase* p = panels().ShowPanel(PanelName::Panel_Update, [&got](int v) { got = v; }, {});
