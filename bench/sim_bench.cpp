@@ -1,0 +1,49 @@
+// shoplink-sim's pace: game seconds of bot play simulated per wall second on one core, with the
+// simulator's default clock (20 frames per game second) and with the game's 60. Goal: >= 2000.
+// Each iteration plays the first three levels of the first shop once, level start included.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
+#include "game/core/level/LevelSimulator.h"
+
+namespace {
+
+void BM_SimulatedGameSeconds(benchmark::State& state) {
+    engine::Log::setEcho(false);
+    engine::Log::setSink([](const engine::LogRecord&) {});
+    engine::EngineConfig c;
+    c.backend = engine::BackendKind::Headless;
+    c.manualClock = true;
+    c.drawFrames = false;
+    c.frameStep = 1.0 / double(state.range(0));
+    c.dataDir = (std::filesystem::temp_directory_path() / "shoplink-sim-bench").string();
+    std::filesystem::remove_all(c.dataDir);
+    {
+        engine::Engine e(c);
+        LevelSimulator sim(e, 7);
+        int play = 0;
+        double wall = 0;
+        const double before = sim.gameSeconds();
+        for (auto _ : state) {
+            auto t0 = std::chrono::steady_clock::now();
+            for (int level = 1; level <= 3; ++level) {
+                LevelStats stats;
+                sim.Play(GameModel(1, level), play, stats);
+            }
+            ++play;
+            wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        state.counters["game_s_per_wall_s"] = wall > 0 ? (sim.gameSeconds() - before) / wall : 0;
+    }
+    std::filesystem::remove_all(c.dataDir);
+}
+BENCHMARK(BM_SimulatedGameSeconds)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
