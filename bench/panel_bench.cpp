@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/Canvas.h"
@@ -82,6 +83,7 @@ struct Rig {
     std::unique_ptr<engine::Engine> engine;
 
     explicit Rig(PanelShowStyle style) {
+        engine::Log::setEcho(false);  // the ad stand-ins and the asset cache speak on first use
         gStyle = style;
         std::filesystem::create_directories(assets / "Panel");
         std::ofstream(assets / "Panel/Panel_Setting.json") << settingsSkin();
@@ -107,17 +109,25 @@ struct Rig {
         engine.reset();
     }
 
-    void openClose() {
-        PanelBase* p = PanelMgr::Instance().ShowPanel(PanelName::Panel_Setting);
+    // False when the dialog did not open with its skin and members.
+    bool openClose() {
+        auto* p = static_cast<BenchPanel*>(PanelMgr::Instance().ShowPanel(PanelName::Panel_Setting));
         engine->stepFrames(1);
-        if (p) p->Close();
+        if (!p) return false;
+        const bool whole = p->title && p->music;
+        p->Close();
         engine->stepFrames(1);
+        return whole;
     }
 };
 
 void run(benchmark::State& state, PanelShowStyle style) {
     Rig rig(style);
-    for (auto _ : state) rig.openClose();
+    for (auto _ : state)
+        if (!rig.openClose()) {
+            state.SkipWithError("the panel did not open whole");
+            break;
+        }
     if (PanelMgr::Instance().isShowPanel(PanelName::Panel_Setting)) state.SkipWithError("the panel did not close");
 }
 
