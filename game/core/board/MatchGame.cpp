@@ -26,6 +26,7 @@
 #include "game/framework/util/DebugUtil.h"
 #include "game/framework/util/ResourceMgr.h"
 #include "game/framework/view/PM.h"
+#include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
 
 namespace {
@@ -229,9 +230,7 @@ void MatchGame::SetOverlay(bool on) {
     if (engine::Node* n = match_black.get()) n->setActive(on);
 }
 
-void MatchGame::Vibrate() {
-    if (engine::Engine* e = engine()) e->backend().vibrate(kVibrateMs);
-}
+void MatchGame::Vibrate() { AndroidSend::vibrator(kVibrateMs); }
 
 void MatchGame::UndoHighlight() {
     for (MatchItem* item : items)
