@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CelebrateCase{9, 1, {"comb_lots", "excellent_partner", "excellent"}, "excellent"},
                       CelebrateCase{14, 1, {"comb_lots", "excellent_partner", "excellent"}, "excellent"},
                       CelebrateCase{5, 2, {"comb_5"}, ""}, CelebrateCase{9, 2, {"comb_lots"}, ""}),
-    [](const auto& info) {
-        return "count_" + std::to_string(info.param.count) + (info.param.shoptype == 2 ? "_mahjong" : "");
+    [](const auto& tc) {
+        return "count_" + std::to_string(tc.param.count) + (tc.param.shoptype == 2 ? "_mahjong" : "");
     });
 
 // ---------------------------------------------------------------- end of a cascade
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Board, ChangeLevelTest,
                          ::testing::Values(ResultCase{"lost", 1, false, PanelName::Panel_Fail},
                                            ResultCase{"won", 1, true, PanelName::Panel_Level_Up},
                                            ResultCase{"won_the_shops_last_level", 0, true, PanelName::Panel_Win}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---------------------------------------------------------------- bad tables
 
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Board, BadTablesBoardTest,
                          ::testing::Values(BadCase{"unknown_shop", GameModel(42, 1), "unknown shop id 42"},
                                            BadCase{"level_id_not_in_the_table", GameModel(1, 2), "500"},
                                            BadCase{"level_number_past_the_shop", GameModel(1, 9), "no level number 9"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(BadTablesTest, EmptyKindListIsLoggedOnceAndFillsKindOne) {
     StartBoard();

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{3, 1}, {3, 2}, {3, 3}}},
         DragCase{"corner_to_corner_through_a_diagonal", {{1, 3}, {2, 2}, {3, 1}}, {{1, 3}, {2, 2}, {3, 1}},
                  {{1, 3}, {2, 2}, {3, 1}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(BoardTest, BackingOffTheLastTileRemovesTheLineToIt) {
     StartBoard();
@@ -126,7 +126,7 @@ TEST_P(ReleaseTest, OnlyChainsOfThreeOrMoreUseAMove) {
 INSTANTIATE_TEST_SUITE_P(Board, ReleaseTest,
                          ::testing::Values(ReleaseCase{1, false}, ReleaseCase{2, false}, ReleaseCase{3, true},
                                            ReleaseCase{4, true}),
-                         [](const auto& info) { return "length_" + std::to_string(info.param.length); });
+                         [](const auto& tc) { return "length_" + std::to_string(tc.param.length); });
 
 TEST_F(BoardTest, ATileReleasedOnItsOwnStartsTheNextChainFresh) {
     StartBoard();
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Board, PropFromChainTest,
                                            PropCase{6, ItemType::horizontal}, PropCase{7, ItemType::vertical},
                                            PropCase{8, ItemType::cross}, PropCase{9, ItemType::threeLines},
                                            PropCase{12, ItemType::threeLines}),
-                         [](const auto& info) { return "length_" + std::to_string(info.param.length); });
+                         [](const auto& tc) { return "length_" + std::to_string(tc.param.length); });
 
 // ---------------------------------------------------------------- prop clear sets
 
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClearCase{"three_lines_in_row_1", 9, {1, 4}, rows({1, 2}), 4},
         ClearCase{"three_lines_in_row_8", 9, {8, 5}, rows({7, 8}), 4},
         ClearCase{"three_lines_in_row_4", 12, {4, 6}, rows({3, 4, 5}), 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(BoardTest, ClearSetsComeInBoardOrder) {
     StartBoard();

@@ -46,8 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AngleCase{{5, 4}, 180, true, 0.47f}, AngleCase{{5, 5}, 225, false, 0.65f},
                       AngleCase{{4, 5}, 270, true, 0.47f}, AngleCase{{3, 5}, 315, false, 0.65f},
                       AngleCase{{6, 4}, 0, false, 0}),
-    [](const auto& info) {
-        return "to_" + std::to_string(info.param.to.first) + "_" + std::to_string(info.param.to.second);
+    [](const auto& tc) {
+        return "to_" + std::to_string(tc.param.to.first) + "_" + std::to_string(tc.param.to.second);
     });
 
 TEST_F(BoardTest, TileStatesShowWhatTheyMean) {

@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"no_tile_of_the_kind", {{3, 3, 2}, {3, 4, 2}}, 1, {}},
         // Props are tried as starts and walked by their own level.
         PathCase{"a_prop_starts_a_path", {{4, 4, 2, true}, {4, 5, 2}, {4, 6, 2}}, 1, {{4, 4}, {4, 5}, {4, 6}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct MoveCase {
     const char* name;
@@ -85,6 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"three_apart", {{3, 3, 1}, {3, 5, 1}, {3, 7, 1}}, false},
                       MoveCase{"props_do_not_count", {{3, 3, 1}, {3, 4, 1}, {3, 5, 1, true}}, false},
                       MoveCase{"two_pairs_of_two_kinds", {{3, 3, 1}, {3, 4, 1}, {4, 3, 2}, {4, 4, 2}}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace
