@@ -480,6 +480,23 @@ TEST_F(BoardTest, DuringTheTutorialOnlyHighlightedTilesCanStartAChain) {
     EXPECT_EQ(Chain(), std::vector<Cell>{first});
 }
 
+TEST_F(BoardTest, FollowingTheTutorialHintPlaysTheFirstMove) {
+    StartBoard(false);
+    engine().stepFrames(2);
+    ASSERT_TRUE(board().isPrompt);
+    std::vector<Cell> path;
+    for (MatchItem* t : board().guideItems) path.emplace_back(t->row, t->column);
+    Drag(path);
+    EXPECT_EQ(Chain(), path);
+    Release();
+    engine().step(4.0);
+    EXPECT_EQ(mode().movesUsed, 1);
+    EXPECT_GE(mode().delivered, int(path.size())) << "a long tutorial chain also leaves a prop that delivers more";
+    EXPECT_TRUE(DataManager::IsGuideComplete()) << "the first delivered unit ends the tutorial";
+    ExpectBoardFull();
+    EXPECT_FALSE(board().isPrompt) << "from now on the hint waits for two idle seconds";
+}
+
 TEST_F(BoardTest, LaterBoardsAreRandom) {
     StartBoard(false);
     board().Init();
