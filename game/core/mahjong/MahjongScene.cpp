@@ -86,7 +86,7 @@ engine::Node& buildMahjongTable(engine::Engine& engine, engine::Node& parent) {
     Node& root = parent.createChild("Majiang");
     Node& bg = root.createChild("BG");
     bg.setLocalPosition({0, 5.3f, 0});
-    picture(bg.createChild("Wall"), "Texture/mahjong/wall", "panel", -20).node().setLocalScale({11, 8.4f, 1});
+    picture(bg.createChild("Wall"), "Texture/mahjong/wall", "panel", -20);
 
     Node& steps = bg.createChild("Steps");
     steps.setLocalPosition({-3.6f, 3.2f, 0});

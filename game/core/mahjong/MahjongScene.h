@@ -7,7 +7,8 @@
 //     mahjongTable          table picture and its skeleton (looping "animation")
 //       Seat_0 .. Seat_3    MajiangTask; Taskimg (+ NeedCommodity), Canvas/CommodityNum, CheckSign
 //
-// Pictures come from "Texture/mahjong/"; a missing one is drawn as a stand-in (logged).
+// Pictures come from "Texture/mahjong/" (drawn by tools/gen_mahjong_art); a missing one is
+// drawn as a stand-in.
 
 namespace engine {
 class Engine;
