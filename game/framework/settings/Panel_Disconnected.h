@@ -1,0 +1,11 @@
+#pragma once
+// The "no network" dialog the connectivity watch shows; the player may close it.
+
+#include "game/framework/view/PanelBase.h"
+
+class Panel_Disconnected : public PanelBase {
+public:
+    std::string_view typeName() const override { return "Panel_Disconnected"; }
+    void OnInitFront() override;
+    void OnClick(engine::Node& target) override;
+};
