@@ -3,9 +3,12 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/level/GameMng.h"
 #include "game/core/level/LevelResultLine.h"
 #include "game/core/level/LevelScene.h"
+#include "game/dialogs/result/ResultDialogs.h"
 #include "game/framework/settings/OfflineManager.h"
 #include "game/services/DotManager.h"
 #include "game/services/ads/AdDebugKeys.h"
@@ -24,7 +27,13 @@ void startGame(engine::Engine& engine) {
     attribution.addComponent<AttributionObjectScript>();
     attribution.markPersistent();
     DotManager::Instance().autoTrack();
+    RegisterResultDialogs();
     engine.registerScene("Game", [&engine](engine::Node& root) {
+        // The dialogs open on the screen canvas.
+        engine::Node& canvas = root.createChild("Canvas");
+        canvas.setLayer(5);
+        canvas.addComponent<engine::ui::RectTransform>();
+        canvas.addComponent<engine::ui::Canvas>();
         LevelSceneParts parts = buildLevelScene(engine, root);
         if (parts.result) parts.result->autoAdvance = true;
     });

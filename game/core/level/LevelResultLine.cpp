@@ -7,6 +7,8 @@
 #include "game/core/level/ModeSelection.h"
 #include "game/framework/util/DebugUtil.h"
 #include "game/framework/view/PM.h"
+#include "game/framework/view/PanelMgr.h"
+#include "game/framework/view/ViewRegistry.h"
 
 std::string LevelResultLine::TextFor(PanelName panel) {
     switch (panel) {
@@ -39,9 +41,16 @@ void LevelResultLine::onDestroy() {
     PM::Instance().SetShowHook({});
 }
 
-void LevelResultLine::Show(PanelName panel, const ParamList&) {
+void LevelResultLine::Show(PanelName panel, const ParamList& args) {
     const std::string text = TextFor(panel);
+    // The real dialog, when there is one, shows the result and moves the flow on itself; one
+    // that cannot open (logged by PanelMgr) leaves it to the line, so the flow never stalls.
+    if (ViewRegistry::HasPanel(panel) && PanelMgr::Instance().ShowPanel(panel, args)) {
+        if (!text.empty() && onLevelEnd) onLevelEnd(panel != PanelName::Panel_Fail, GameMng::Instance().gModel);
+        return;
+    }
     if (text.empty()) {
+        DebugUtil::LogWarn("LevelResult", "no dialog for " + std::string(PanelNameText(panel)) + "; the queue moves on");
         // Not a result: nothing here shows it, so the queue must not wait for it.
         node().engine()->after(node(), 0, [] { PM::Instance().showNextPanel(); });
         return;

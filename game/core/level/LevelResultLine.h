@@ -4,8 +4,10 @@
 // as the dialogs' buttons would: a passed level goes to the next level, a finished shop to the
 // next shop, a lost level is given up and replayed. Other queued dialogs are passed over.
 //
-// The shown line stays until the next level start. onLevelEnd (optional) hears every decided
-// level before the flow moves on; with autoAdvance false the flow waits for the caller.
+// A dialog with a registered panel class is opened through PanelMgr instead (the line takes
+// over when it cannot open); onLevelEnd still hears the result. The shown line stays until the
+// next level start. onLevelEnd (optional) hears every decided level before the flow moves on;
+// with autoAdvance false the flow waits for the caller.
 
 #include <functional>
 #include <string>
