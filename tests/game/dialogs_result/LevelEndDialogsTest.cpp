@@ -7,12 +7,24 @@
 #include "game/data/CommDataManager.h"
 #include "game/data/Decimal.h"
 #include "game/data/UserNetData.h"
+#include "game/framework/msg/IMsgReceiver.h"
+#include "game/framework/msg/MsgDispatcher.h"
+#include "game/framework/msg/MsgNames.h"
+#include "game/services/DotManager.h"
 #include "tests/game/dialogs_result/ResultFixture.h"
 
 namespace resulttest {
 namespace {
 
 using LevelEndDialogs = ResultTest;
+
+// Analytics events of that name sent so far, with their properties.
+std::vector<nlohmann::json> Sent(const std::string& name) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : DotManager::Instance().sentEvents())
+        if (e.name == name && e.service == DotManager::Service::Analytics) out.push_back(e.properties);
+    return out;
+}
 
 TEST_F(LevelEndDialogs, AWonLevelShowsLevelUpBuildsTheNextLevelAndClosesWithTheAnimation) {
     Enter(1, 1);
@@ -26,6 +38,11 @@ TEST_F(LevelEndDialogs, AWonLevelShowsLevelUpBuildsTheNextLevelAndClosesWithTheA
     EXPECT_EQ(DataConstant::NUMBER_LEVEL_PASS, 1);
     EXPECT_TRUE(log_.contains("level_up")) << "the sound is asked for";
 
+    struct Listener : IMsgReceiver {
+        int heard = 0;
+    } listener;
+    MsgDispatcher::RegisterMsg(&listener, msg::EventShowAnimation, {&listener, [&listener](const ParamList&) { ++listener.heard; }});
+
     engine().step(Panel_Level_Up::kNextLevelDelay + 0.05);
     EXPECT_EQ(gm().gModel.Level, 2);
     ASSERT_NE(Open(PanelName::Panel_Level_Up), nullptr) << "the animation still plays";
@@ -34,7 +51,9 @@ TEST_F(LevelEndDialogs, AWonLevelShowsLevelUpBuildsTheNextLevelAndClosesWithTheA
     while (Open(PanelName::Panel_Level_Up) && engine().time() < until) engine().stepFrames(1);
     EXPECT_EQ(Open(PanelName::Panel_Level_Up), nullptr);
     EXPECT_TRUE(log_.contains("xxx>>>>结束"));
+    EXPECT_EQ(listener.heard, 1);
     EXPECT_EQ(gm().gModel.Level, 2) << "the next level is built once";
+    MsgDispatcher::CancelLogicMsg(&listener, msg::EventShowAnimation, true);
     EXPECT_TRUE(PM::Instance().mAppendPanel.empty());
 }
 
@@ -172,6 +191,8 @@ TEST_F(FailDialogs, ALossCountsDownTenSecondsToTheGiveUpDialogThenReplays) {
     PanelBase* complete = Open(PanelName::Panel_Complete);
     ASSERT_NE(complete, nullptr);
     EXPECT_EQ(TextOf(*complete, "Money"), "0.30<size=36>元</size>");
+    const int levelId = gm().LevelId();
+    EXPECT_EQ(Sent("fail_dialog_show"), (std::vector<nlohmann::json>{{{"level_ID", levelId}}}));
 
     auto* glow = Part(*complete, "ImgAnim").getComponent<engine::ui::Image>();
     ASSERT_NE(glow, nullptr);
@@ -207,6 +228,7 @@ TEST_F(FailDialogs, ReviveBehindARewardedVideoAddsTheReviveMoves) {
     ASSERT_NE(fail, nullptr);
     const int moves = Moves();
     Click(*fail, "Btn_Continue");
+    EXPECT_EQ(Sent("revive_dialog_revive_click"), (std::vector<nlohmann::json>{{{"level_ID", gm().LevelId()}}}));
     engine().step(adtest::kVideoSeconds / 2);
     EXPECT_NE(Open(PanelName::Panel_Fail), nullptr) << "the video plays";
     EXPECT_EQ(Moves(), moves);
