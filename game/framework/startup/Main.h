@@ -1,0 +1,29 @@
+#pragma once
+// Main: the start-up object of the first scene. On start it records the start and switches to
+// the loading scene; goMain (the host's answer to the permission request) builds the level
+// scene next to it, enters the stored level and switches to the main scene.
+
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "game/framework/msg/IMsgSender.h"
+
+class Main : public engine::Component, public IMsgSender {
+public:
+    std::string_view typeName() const override { return "Main"; }
+    ~Main() override;
+
+    // The live start-up object; null before it awakes and after it goes.
+    static Main* Current();
+
+    // The permission request has finished; the argument is not used.
+    void goMain(const std::string& mm);
+    bool enteredGame() const { return entered_; }
+
+protected:
+    void awake() override;
+    void start() override;
+
+private:
+    bool entered_ = false;
+};

@@ -1,0 +1,144 @@
+#include "game/framework/startup/Scene_Loading.h"
+
+#include <cstdint>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/data/DataManager.h"
+#include "game/framework/settings/OfflineManager.h"
+#include "game/framework/startup/LoginClient.h"
+#include "game/framework/startup/Main.h"
+#include "game/services/AndroidSend.h"
+#include "game/services/DotManager.h"
+
+namespace {
+engine::Node* findIn(engine::Node* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->name() == name) return root;
+    for (std::size_t i = 0; i < root->childCount(); ++i)
+        if (engine::Node* n = findIn(root->child(i), name)) return n;
+    return nullptr;
+}
+}  // namespace
+
+Scene_Loading::Scene_Loading() : login_(std::make_unique<LoginClient>()) {}
+Scene_Loading::Scene_Loading(const Scene_Loading& o) : SceneBase(o), login_(std::make_unique<LoginClient>()) {}
+Scene_Loading::~Scene_Loading() = default;
+
+int Scene_Loading::TargetFor(int completedSteps) {
+    static constexpr int kTargets[] = {10, 30, 60, 80, 90, 95};
+    if (completedSteps < 0) return kTargets[0];
+    if (completedSteps >= 6) return 100;
+    return kTargets[completedSteps];
+}
+
+void Scene_Loading::OnInitFront() {
+    SceneBase::OnInitFront();
+    mainSkinPath = "Scene/Scene_Loading";
+}
+
+void Scene_Loading::OnInit(const ParamList& args) {
+    SceneBase::OnInit(args);
+    engine::Node* s = skin();
+    if (engine::Node* n = findIn(s, "lodingSlider")) lodingSlider = n->getComponent<engine::ui::Slider>();
+    if (engine::Node* n = findIn(s, "sliderExplain")) sliderExplain = n->getComponent<engine::ui::Text>();
+    Vc = findIn(s, "Vc");
+    mBj = findIn(s, "bg");
+    mLogo = findIn(s, "logo");
+    loginFail = findIn(s, "LoginFail");
+    if (!lodingSlider || !sliderExplain) engine::Log::warn("Scene_Loading", "the skin has no lodingSlider/sliderExplain");
+    if (lodingSlider) {
+        lodingSlider->setMaxValue(100);
+        lodingSlider->setValueWithoutNotify(0);
+    }
+    if (sliderExplain) sliderExplain->setText("0%");
+    if (Vc) Vc->setActive(false);
+    if (loginFail) loginFail->setActive(false);
+}
+
+void Scene_Loading::OnShowed() { Login(); }
+
+void Scene_Loading::Login() {
+    loginFailed_ = false;
+    if (loginFail) loginFail->setActive(false);
+    const engine::Settings& settings = engine()->settings();
+    login_->start(settings.getString("server.url"), static_cast<float>(settings.getDouble("server.timeout", 5.0)),
+                  [this](bool ok, const std::string& reason) { OnLogin(ok, reason); });
+}
+
+void Scene_Loading::OnLogin(bool success, const std::string& reason) {
+    DotManager::Instance().userSet("last_login_new", static_cast<std::int64_t>(std::time(nullptr)));
+    if (!success) {
+        engine::Log::warn("Scene_Loading", "login failed: " + reason);
+        loginFailed_ = true;
+        index = 5;
+        return;
+    }
+    // The user data, update notice, configuration and lottery record come with the server.
+    index = 6;
+}
+
+void Scene_Loading::update(double dt) {
+    login_->poll(static_cast<float>(dt));
+    if (done_) return;
+    // The failure message waits for the bar to reach the failed login's target.
+    if (loginFailed_ && progress >= TargetFor(5) && loginFail && !loginFail->activeSelf()) loginFail->setActive(true);
+    wait_ += dt;
+    while (wait_ >= kStepSeconds && !done_) {
+        wait_ -= kStepSeconds;
+        max = TargetFor(index);
+        if (progress < max) ++progress;
+        if (lodingSlider) lodingSlider->setValueWithoutNotify(static_cast<float>(progress));
+        if (sliderExplain) sliderExplain->setText(std::to_string(progress) + "%");
+        if (progress >= 100) {
+            done_ = true;
+            goMain();
+        }
+    }
+}
+
+void Scene_Loading::goMain() {
+    if (engine()->prefs().getInt(KEY_AGREE_VIEW) == 1) return Permission();
+    if (Vc) {
+        Vc->setActive(true);
+    } else {
+        engine::Log::warn("Scene_Loading", "no consent view in the skin, going on");
+        Permission();
+    }
+}
+
+void Scene_Loading::Permission() {
+    if (DataManager::isFirstLogin()) DotManager::Instance().TGAsendEvent("first_home_show");
+    DotManager::Instance().TGAsendEvent("home_show");
+    AndroidSend::requestPermission();
+    if (Main* m = Main::Current()) m->goMain("");
+}
+
+void Scene_Loading::OnClick(engine::Node& target) {
+    SceneBase::OnClick(target);
+    const std::string& name = target.name();
+    if (name == "Btn_ysxy") {
+        AndroidSend::openWeb(engine()->settings().getString("ysxy"), "隐私协议");
+    } else if (name == "Btn_yhxy") {
+        AndroidSend::openWeb(engine()->settings().getString("fwxy"), "服务协议");
+    } else if (name == "Btn_quit") {
+        DotManager::Instance().TGAsendEvent("ysxy_disagree");
+        engine()->quit();
+    } else if (name == "Btn_Go") {
+        DotManager::Instance().TGAsendEvent("ysxy_agree");
+        if (!engine()->prefs().setInt(KEY_AGREE_VIEW, 1)) engine::Log::warn("Scene_Loading", "consent not stored");
+        if (Vc) Vc->setActive(false);
+        Permission();
+    } else if (name == "Btn_Retry") {
+        Login();
+    } else if (name == "Btn_Offline") {
+        if (loginFail) loginFail->setActive(false);
+        loginFailed_ = false;
+        OfflineManager::Instance().isOffLine(true);
+        index = 6;
+    }
+}

@@ -1,0 +1,25 @@
+#include "game/framework/startup/StartupScene.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/framework/startup/Main.h"
+#include "game/framework/startup/Scene_Loading.h"
+#include "game/framework/startup/Scene_Main.h"
+#include "game/framework/view/ViewRegistry.h"
+#include "game/framework/widgets/WidgetReaders.h"
+
+void RegisterStartupViews() {
+    ViewRegistry::RegisterScene<Scene_Loading>(SceneName::Scene_Loading);
+    ViewRegistry::RegisterScene<Scene_Main>(SceneName::Scene_Main);
+}
+
+void buildStartScene(engine::Engine& engine, engine::Node& sceneRoot) {
+    RegisterStartupViews();
+    WidgetReaders::EnsureRegistered(engine.resources());
+    engine::Node& canvas = sceneRoot.createChild("Canvas");
+    canvas.setLayer(5);
+    canvas.addComponent<engine::ui::RectTransform>();
+    canvas.addComponent<engine::ui::Canvas>();
+    sceneRoot.createChild("Main").addComponent<Main>();
+}

@@ -1,0 +1,242 @@
+// The start-up path through the real loading and main scene skins, with the login failing at
+// once on a refused loopback port.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/loop/Engine.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/core/level/GameMng.h"
+#include "game/framework/settings/OfflineManager.h"
+#include "game/framework/startup/LoginClient.h"
+#include "game/framework/startup/Main.h"
+#include "game/framework/startup/Scene_Loading.h"
+#include "game/framework/startup/Scene_Main.h"
+#include "game/framework/startup/StartupScene.h"
+#include "game/framework/util/Singletons.h"
+#include "game/framework/view/SceneMgr.h"
+#include "game/services/DotManager.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::Node;
+
+// A loopback port nobody listens on: bound once to be given a free number, then closed.
+int refusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+Node* findIn(Node* root, std::string_view name) {
+    if (!root) return nullptr;
+    if (root->name() == name) return root;
+    for (std::size_t i = 0; i < root->childCount(); ++i)
+        if (Node* n = findIn(root->child(i), name)) return n;
+    return nullptr;
+}
+
+class Startup : public testsupport::EngineTest {
+protected:
+    engine::EngineConfig makeConfig() override {
+        engine::EngineConfig c = EngineTest::makeConfig();
+        c.drawFrames = true;
+        return c;
+    }
+    void SetUp() override {
+        Singletons::resetAll();
+        EngineTest::SetUp();
+        engine().settings().set("server.url", "http://127.0.0.1:" + std::to_string(refusedPort()));
+    }
+    void TearDown() override {
+        Singletons::resetAll();
+        EngineTest::TearDown();
+    }
+
+    void start() {
+        engine().registerScene("Start", [this](Node& root) { buildStartScene(engine(), root); });
+        engine().loadScene("Start");
+        engine().stepFrames(2);
+    }
+    Scene_Loading* loading() { return dynamic_cast<Scene_Loading*>(SceneMgr::Instance().current); }
+    Scene_Main* mainScene() { return dynamic_cast<Scene_Main*>(SceneMgr::Instance().current); }
+    // Up to the failed login's 95 %: one percent per 0.03 s.
+    void runBarToFailure() {
+        for (int i = 0; i < 200 && !(loading() && loading()->loginFail && loading()->loginFail->activeInHierarchy()); ++i)
+            engine().step(0.03);
+    }
+    void runBarToEnd() {
+        for (int i = 0; i < 200 && loading(); ++i) engine().step(0.03);
+    }
+
+    void click(const std::string& name) {
+        Node* n = findIn(SceneMgr::Instance().current ? &SceneMgr::Instance().current->node() : nullptr, name);
+        ASSERT_NE(n, nullptr) << name;
+        ASSERT_TRUE(n->activeInHierarchy()) << name;
+        engine::Vec2 c[4];
+        n->getComponent<engine::ui::RectTransform>()->screenCorners(c);
+        engine::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+        engine().input().simulatePointerMove(at);
+        engine().stepFrames(1);
+        engine().input().simulatePointerDown(at, engine::PointerButton::Left);
+        engine().stepFrames(1);
+        engine().input().simulatePointerUp(at, engine::PointerButton::Left);
+        engine().stepFrames(1);
+    }
+    bool sent(std::string_view event) {
+        for (const auto& e : DotManager::Instance().sentEvents())
+            if (e.name == event) return true;
+        return false;
+    }
+};
+
+TEST(LoadingTargets, FollowTheCompletedSteps) {
+    const std::pair<int, int> cases[] = {{0, 10}, {1, 30}, {2, 60}, {3, 80}, {4, 90}, {5, 95}, {6, 100}, {9, 100}, {-1, 10}};
+    for (auto [steps, target] : cases) EXPECT_EQ(Scene_Loading::TargetFor(steps), target) << steps;
+}
+
+TEST_F(Startup, FreshInstallFailedLoginOfflineConsentThenMainScene) {
+    start();
+    ASSERT_NE(loading(), nullptr);
+    engine().step(0.3);
+    // One percent per 0.03 s, whatever the target.
+    EXPECT_GE(loading()->progress, 9);
+    EXPECT_LE(loading()->progress, 12);
+    EXPECT_TRUE(engine().screenshot("startup_loading.png"));
+
+    runBarToFailure();
+    ASSERT_NE(loading(), nullptr);
+    EXPECT_EQ(loading()->progress, 95) << "the failure message waits for the bar";
+    EXPECT_TRUE(loading()->loginFail->activeInHierarchy());
+    EXPECT_EQ(loading()->sliderExplain->text(), "95%");
+    EXPECT_FALSE(OfflineManager::Instance().isOffLine()) << "offline only once the player chooses it";
+    EXPECT_TRUE(engine().screenshot("startup_login_failed.png"));
+    // The bar does not go on by itself.
+    engine().step(2.0);
+    EXPECT_EQ(loading()->progress, 95);
+
+    click("Btn_Offline");
+    EXPECT_TRUE(OfflineManager::Instance().isOffLine());
+    for (int i = 0; i < 20; ++i) engine().step(0.03);
+    ASSERT_NE(loading(), nullptr);
+    EXPECT_EQ(loading()->progress, 100);
+    ASSERT_NE(loading()->Vc, nullptr);
+    EXPECT_TRUE(loading()->Vc->activeInHierarchy()) << "a fresh install asks for consent";
+    EXPECT_EQ(engine().prefs().getInt(Scene_Loading::KEY_AGREE_VIEW), 0);
+    EXPECT_TRUE(engine().screenshot("startup_consent.png"));
+
+    click("Btn_Go");
+    EXPECT_EQ(engine().prefs().getInt(Scene_Loading::KEY_AGREE_VIEW), 1);
+    EXPECT_TRUE(sent("ysxy_agree"));
+    EXPECT_TRUE(sent("home_show"));
+    ASSERT_NE(mainScene(), nullptr);
+    EXPECT_EQ(Scene_Main::instacne, mainScene());
+    ASSERT_NE(mainScene()->mHomeMoney, nullptr);
+    EXPECT_EQ(mainScene()->mHomeMoney->text(), "0.00元");
+    EXPECT_NE(GameMng::Instance().match(), nullptr) << "the stored level is entered";
+    engine().step(1.0);
+    EXPECT_TRUE(engine().screenshot("startup_main.png"));
+
+    click("Btn_WithDraw");  // offline: only the data-error tip
+    EXPECT_FALSE(sent("home_withdraw_click"));
+}
+
+TEST_F(Startup, RetryLogsInAgainAndStaysAtTheMessageWhileItFails) {
+    start();
+    runBarToFailure();
+    ASSERT_NE(loading(), nullptr);
+    click("Btn_Retry");
+    // The loopback refusal is immediate, so the message is back at once and nothing moved on.
+    engine().step(0.03);
+    EXPECT_TRUE(loading()->loginFailed());
+    EXPECT_TRUE(loading()->loginFail->activeInHierarchy());
+    EXPECT_EQ(loading()->index, 5);
+    EXPECT_FALSE(OfflineManager::Instance().isOffLine());
+    int logins = 0;
+    for (const auto& r : log_.records()) logins += r.line.find("login failed") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(logins, 2) << "the retry is a second login";
+}
+
+TEST_F(Startup, StoredConsentSkipsTheConsentView) {
+    ASSERT_TRUE(engine().prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1));
+    start();
+    runBarToFailure();
+    click("Btn_Offline");
+    runBarToEnd();
+    ASSERT_NE(mainScene(), nullptr);
+    EXPECT_FALSE(sent("ysxy_agree"));
+    ASSERT_NE(Main::Current(), nullptr);
+    EXPECT_TRUE(Main::Current()->enteredGame());
+}
+
+TEST_F(Startup, DebugBarFollowsTheSetting) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        Singletons::resetAll();
+        engine().settings().set("debug", debug);
+        ASSERT_TRUE(engine().prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1));
+        start();
+        runBarToFailure();
+        click("Btn_Offline");
+        runBarToEnd();
+        ASSERT_NE(mainScene(), nullptr);
+        ASSERT_NE(mainScene()->debugBar, nullptr);
+        EXPECT_EQ(mainScene()->debugBar->activeInHierarchy(), debug);
+    }
+}
+
+TEST(LoginClientTest, BadAddressesFailAtOnce) {
+    const char* cases[] = {"", "http://", "http://localhost:80", "http://127.0.0.1:notaport"};
+    for (const char* url : cases) {
+        LoginClient client;
+        int calls = 0;
+        bool ok = true;
+        client.start(url, 5.0f, [&](bool success, const std::string&) {
+            ++calls;
+            ok = success;
+        });
+        EXPECT_EQ(calls, 1) << url;
+        EXPECT_FALSE(ok) << url;
+        client.poll(10);
+        EXPECT_EQ(calls, 1) << "reported once: " << url;
+    }
+}
+
+TEST(LoginClientTest, AListeningServerWithoutLoginTimesOut) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    LoginClient client;
+    int calls = 0;
+    std::string why;
+    client.start("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1.0f, [&](bool, const std::string& r) {
+        ++calls;
+        why = r;
+    });
+    client.poll(0.5f);
+    EXPECT_EQ(calls, 0) << "still waiting for an answer";
+    client.poll(0.6f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(why.find("no login answer"), std::string::npos) << why;
+    ::close(fd);
+}
+
+}  // namespace
