@@ -168,6 +168,7 @@ Prefs::OpenResult Prefs::open() {
 }
 
 void Prefs::close() {
+    cache_.clear();
     for (sqlite3_stmt** slot : {&select_, &upsert_, &delete_, &deleteAll_}) {
         sqlite3_finalize(*slot);
         *slot = nullptr;
@@ -227,7 +228,12 @@ bool Prefs::setInt(std::string_view key, std::int64_t value) {
     if (!db_) return false;
     bindText(upsert_, 1, key);
     sqlite3_bind_int64(upsert_, 2, value);
-    return runWrite(upsert_, "write", &key);
+    if (!runWrite(upsert_, "write", &key)) {
+        forget(key);
+        return false;
+    }
+    remember(key, {SQLITE_INTEGER, value, 0, {}});
+    return true;
 }
 
 bool Prefs::setFloat(std::string_view key, double value) {
@@ -239,56 +245,100 @@ bool Prefs::setFloat(std::string_view key, double value) {
     }
     bindText(upsert_, 1, key);
     sqlite3_bind_double(upsert_, 2, value);
-    return runWrite(upsert_, "write", &key);
+    if (!runWrite(upsert_, "write", &key)) {
+        forget(key);
+        return false;
+    }
+    remember(key, {SQLITE_FLOAT, 0, value, {}});
+    return true;
 }
 
 bool Prefs::setString(std::string_view key, std::string_view value) {
     if (!db_) return false;
     bindText(upsert_, 1, key);
     bindText(upsert_, 2, value);
-    return runWrite(upsert_, "write", &key);
+    if (!runWrite(upsert_, "write", &key)) {
+        forget(key);
+        return false;
+    }
+    remember(key, {SQLITE_TEXT, 0, 0, std::string(value)});
+    return true;
 }
 
 std::int64_t Prefs::getInt(std::string_view key, std::int64_t fallback) const {
     if (!db_) return fallback;
-    ResetOnExit reset(select_);
-    int type = lookUp(key);
-    if (type == 0 || !typeMatches(key, type, SQLITE_INTEGER, "int")) return fallback;
-    return sqlite3_column_int64(select_, 0);
+    const Cached* c = cached(key);
+    if (!c || c->type == 0 || !typeMatches(key, c->type, SQLITE_INTEGER, "int")) return fallback;
+    return c->i;
 }
 
 double Prefs::getFloat(std::string_view key, double fallback) const {
     if (!db_) return fallback;
-    ResetOnExit reset(select_);
-    int type = lookUp(key);
-    if (type == 0 || !typeMatches(key, type, SQLITE_FLOAT, "float")) return fallback;
-    return sqlite3_column_double(select_, 0);
+    const Cached* c = cached(key);
+    if (!c || c->type == 0 || !typeMatches(key, c->type, SQLITE_FLOAT, "float")) return fallback;
+    return c->f;
 }
 
 std::string Prefs::getString(std::string_view key, std::string_view fallback) const {
     if (!db_) return std::string(fallback);
-    ResetOnExit reset(select_);
-    int type = lookUp(key);
-    if (type == 0 || !typeMatches(key, type, SQLITE_TEXT, "string")) return std::string(fallback);
-    auto text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
-    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
+    const Cached* c = cached(key);
+    if (!c || c->type == 0 || !typeMatches(key, c->type, SQLITE_TEXT, "string")) return std::string(fallback);
+    return c->s;
 }
 
 bool Prefs::hasKey(std::string_view key) const {
     if (!db_) return false;
-    ResetOnExit reset(select_);
-    return lookUp(key) != 0;
+    const Cached* c = cached(key);
+    return c && c->type != 0;
 }
 
 bool Prefs::deleteKey(std::string_view key) {
     if (!db_) return false;
     bindText(delete_, 1, key);
-    return runWrite(delete_, "delete", &key);
+    if (!runWrite(delete_, "delete", &key)) {
+        forget(key);
+        return false;
+    }
+    remember(key, {});
+    return true;
 }
 
 bool Prefs::deleteAll() {
     if (!db_) return false;
+    cache_.clear();
     return runWrite(deleteAll_, "delete all", nullptr);
+}
+
+const Prefs::Cached* Prefs::cached(std::string_view key) const {
+    if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+    ResetOnExit reset(select_);
+    int type = lookUp(key);
+    Cached c;
+    c.type = type;
+    switch (type) {
+    case 0: break;
+    case SQLITE_INTEGER: c.i = sqlite3_column_int64(select_, 0); break;
+    case SQLITE_FLOAT: c.f = sqlite3_column_double(select_, 0); break;
+    case SQLITE_TEXT: {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(select_, 0));
+        c.s.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(select_, 0)));
+        break;
+    }
+    default: break;  // another type: kept so reads report the mismatch
+    }
+    return &cache_.insert_or_assign(std::string(key), std::move(c)).first->second;
+}
+
+void Prefs::remember(std::string_view key, Cached value) {
+    if (auto it = cache_.find(key); it != cache_.end()) {
+        it->second = std::move(value);
+    } else {
+        cache_.emplace(std::string(key), std::move(value));
+    }
+}
+
+void Prefs::forget(std::string_view key) {
+    if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
 }
 
 }  // namespace engine

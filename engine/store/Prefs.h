@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -54,6 +55,23 @@ private:
     int lookUp(std::string_view key) const;
     bool typeMatches(std::string_view key, int stored, int wanted, std::string_view wantedName) const;
 
+    // Every value read or written is kept in memory: the store has one writer (this object), so
+    // the copy stays exact and reads cost no query. type 0 caches an absent key.
+    struct Cached {
+        int type = 0;
+        std::int64_t i = 0;
+        double f = 0;
+        std::string s;
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }
+    };
+    const Cached* cached(std::string_view key) const;
+    void remember(std::string_view key, Cached value);
+    void forget(std::string_view key);
+
+    mutable std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache_;
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* select_ = nullptr;
