@@ -9,6 +9,9 @@
 #include "engine/ui/Text.h"
 #include "game/core/home/FlyRed.h"
 #include "game/core/home/HomeTipProgress.h"
+#include "game/core/home/MoneyFly.h"
+#include "game/data/CommDataManager.h"
+#include "engine/ui/Image.h"
 #include "game/core/home/ShopName.h"
 #include "game/data/DateText.h"
 #include "game/framework/msg/MsgDispatcher.h"
@@ -24,7 +27,7 @@ namespace {
 
 using engine::Node;
 
-class HomeTest : public testsupport::EngineTest, public IMsgSender {
+class HomeTest : public testsupport::EngineTest, public IMsgSender, public IMsgReceiver {
 protected:
     void SetUp() override {
         Singletons::resetAll();
@@ -108,6 +111,55 @@ TEST_F(HomeTest, ShopTitleTakesOnlyTwoParameterMessages) {
     MsgDispatcher::SendMsg(this, msg::EventShopChange, {5});
     EXPECT_EQ(name.text(), "水果店");
     EXPECT_EQ(num.text(), "2");
+}
+
+TEST_F(HomeTest, CoinsFlyToTheBalanceWhichRollsUp) {
+    ASSERT_TRUE(CommDataManager::Instance().setCurrentMoney(*Decimal::parse("1.50")));
+    int flyCgg = 0;
+    MsgDispatcher::RegisterMsg(this, msg::EventFlyCgg, [&](const ParamList&) { ++flyCgg; });
+
+    Node& target = engine().createNode("MoneyIcon");
+    target.setPosition({4, 7, 0});
+    Node& flash = child(target, "Image");
+    Node& balance = engine().createNode("HomeMoney");
+    auto& text = balance.addComponent<engine::ui::Text>();
+    text.setText("0.50元");
+    Node& coins = engine().createNode("MoneyFly");
+    std::vector<Node*> coin;
+    for (const char* n : {"c0", "c1", "c2"}) {
+        coin.push_back(&child(coins, n));
+        coin.back()->addComponent<engine::ui::Image>();
+        coin.back()->setPosition({-3, -3, 0});
+    }
+    auto& fly = coins.addComponent<MoneyFly>();
+    fly.targetEnd = &target;
+    fly.mHomeMoney = &balance;
+    EXPECT_FALSE(coins.activeSelf()) << "hidden until it flies";
+
+    fly.fly();
+    EXPECT_TRUE(coins.activeSelf());
+    EXPECT_FALSE(flash.activeSelf()) << "no flash before the first arrival";
+    EXPECT_EQ(coin[0]->position(), (engine::Vec3{0, 0, 0})) << "coins start at the world origin";
+    engine().step(0.32);
+    EXPECT_TRUE(flash.activeSelf()) << "the first coin (0.3 s) has landed";
+    EXPECT_EQ(coin[0]->position(), (engine::Vec3{4, 7, 0}));
+    EXPECT_TRUE(coins.activeSelf()) << "two coins still flying";
+    engine().step(0.2);
+    EXPECT_FALSE(coins.activeSelf());
+    EXPECT_FALSE(flash.activeSelf());
+    EXPECT_EQ(flyCgg, 0);
+    engine().step(0.5);
+    const double mid = MoneyFly::ShownAmount(text.text());
+    EXPECT_GT(mid, 0.5);
+    EXPECT_LT(mid, 1.5);
+    engine().step(0.6);
+    EXPECT_EQ(text.text(), "1.50元");
+    EXPECT_EQ(flyCgg, 1);
+}
+
+TEST(MoneyFlyTextTest, ShownAmountReadsTheBalanceText) {
+    const std::pair<std::string, double> cases[] = {{"12.50元", 12.5}, {"0.00元", 0}, {"", 0}, {"元", 0}, {"x元", 0}};
+    for (const auto& [text, v] : cases) EXPECT_DOUBLE_EQ(MoneyFly::ShownAmount(text), v) << text;
 }
 
 TEST(FlyRedTextTest, HoursMinutesSeconds) {
