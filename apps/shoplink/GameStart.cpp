@@ -3,14 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "game/core/level/GameMng.h"
-#include "game/core/level/LevelResultLine.h"
-#include "game/core/level/LevelScene.h"
-#include "game/dialogs/result/ResultDialogs.h"
-#include "game/framework/settings/OfflineManager.h"
-#include "game/services/DotManager.h"
+#include "game/framework/startup/StartupScene.h"
 #include "game/services/ads/AdDebugKeys.h"
 #include "game/services/analytics/AttributionObjectScript.h"
 
@@ -19,26 +12,15 @@ namespace shoplink {
 void startGame(engine::Engine& engine) {
     engine.resources();
     engine.input();
-    // No game server yet: the game runs offline, as it does when the login fails.
-    OfflineManager::Instance().isOffLine(true);
     installAdDebugKeys(engine);
-    // Analytics: the attribution receiver lives for the whole run, then the automatic events.
+    // Analytics: the attribution receiver lives for the whole run; Main turns on the automatic
+    // events when it starts.
     engine::Node& attribution = engine.createNode("AttributionObject");
     attribution.addComponent<AttributionObjectScript>();
     attribution.markPersistent();
-    DotManager::Instance().autoTrack();
-    RegisterResultDialogs();
-    engine.registerScene("Game", [&engine](engine::Node& root) {
-        // The dialogs open on the screen canvas.
-        engine::Node& canvas = root.createChild("Canvas");
-        canvas.setLayer(5);
-        canvas.addComponent<engine::ui::RectTransform>();
-        canvas.addComponent<engine::ui::Canvas>();
-        LevelSceneParts parts = buildLevelScene(engine, root);
-        if (parts.result) parts.result->autoAdvance = true;
-    });
+    // Main in the first scene runs the loading scene (login, consent) and then the main scene.
+    engine.registerScene("Game", [&engine](engine::Node& root) { buildStartScene(engine, root); });
     engine.loadScene("Game");
-    GameMng::Instance().EnterGame();  // the saved shop and level, or the first level
 }
 
 }  // namespace shoplink

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up of the playable game until the loading and main scenes exist: the level scene with
-// the counter or the mahjong table over the board, entered at the saved position, offline.
+// Start-up of the playable game: the first scene with Main, then the loading scene (login,
+// consent once per installation) and the main scene over the level at the saved position.
 
 namespace engine {
 class Engine;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "game/core/level/GameMng.h"
+#include "game/core/level/LevelResultLine.h"
 #include "game/core/level/LevelScene.h"
 #include "game/data/DataManager.h"
 #include "game/framework/view/SceneMgr.h"
@@ -36,7 +37,8 @@ void Main::goMain(const std::string&) {
     engine::Log::info("main", "goMain");
     // The level lives beside the start-up object, under the scene root, behind the main scene's UI.
     engine::Node* root = node().parent() ? node().parent() : &node();
-    buildLevelScene(*engine(), *root);
+    LevelSceneParts parts = buildLevelScene(*engine(), *root);
+    if (parts.result) parts.result->autoAdvance = true;
     GameMng::Instance().EnterGame();
     SceneMgr::Instance().SwitchingScene(SceneName::Scene_Main);
 }
