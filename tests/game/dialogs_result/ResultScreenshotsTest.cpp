@@ -1,5 +1,6 @@
 // Pictures of each result dialog over a running level, drawn by the software renderer and
-// written under the current directory (result_<dialog>.png) for a person to look at.
+// written under the current directory (result_<dialog>.png) for a person to look at; the skins
+// load without warnings and carry every part the dialogs look up.
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@ protected:
     engine::EngineConfig makeConfig() override {
         auto c = ResultTest::makeConfig();
         c.drawFrames = true;
+        c.frameStep = 1.0 / 10.0;  // each frame is drawn in full: few, coarse frames
         return c;
     }
 };
@@ -41,6 +43,11 @@ TEST_F(ResultScreenshots, EachDialogDrawsOverTheLevel) {
         std::filesystem::remove(path);
         ASSERT_TRUE(engine().screenshot(path));
         EXPECT_GT(std::filesystem::file_size(path), 10000u);
+        for (const engine::LogRecord& r : log_.records())
+            if (r.level != engine::LogLevel::Info)
+                EXPECT_EQ(r.line.find("Panel/" + name), std::string::npos) << "the skin loads clean: " << r.line;
+        for (const engine::LogRecord& r : log_.records())
+            EXPECT_EQ(r.line.find("查找物体失败"), std::string::npos) << "every named part is there: " << r.line;
         PanelMgr::Instance().DestroyPanel(s.dialog);
         PM::Instance().mAppendPanel.clear();
     }
