@@ -10,6 +10,7 @@
 #include "game/core/home/FlyRed.h"
 #include "game/core/home/HomeTipProgress.h"
 #include "game/core/home/MoneyFly.h"
+#include "game/core/home/LevelProgress.h"
 #include "game/data/CommDataManager.h"
 #include "engine/ui/Image.h"
 #include "game/core/home/ShopName.h"
@@ -155,6 +156,43 @@ TEST_F(HomeTest, CoinsFlyToTheBalanceWhichRollsUp) {
     engine().step(0.6);
     EXPECT_EQ(text.text(), "1.50元");
     EXPECT_EQ(flyCgg, 1);
+}
+
+TEST_F(HomeTest, LevelTipSlidesInAndOutOnlyBelowAHundredYuan) {
+    struct Case {
+        const char* name;
+        std::optional<WdMoneyLevel> level;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"no tier from the scene", std::nullopt, false},
+        {"a hundred yuan", WdMoneyLevel{Decimal::fromInt(100), 1}, false},
+        {"half a yuan", WdMoneyLevel{*Decimal::parse("0.5"), 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node& holder = engine().createNode("LevelProgress");
+        Node& tip = child(holder, "CenterTip");
+        tip.setActive(false);
+        auto& lp = holder.addComponent<LevelProgress>();
+        lp.mCenterTip = &tip;
+        lp.moneyLevel = c.level;
+        MsgDispatcher::SendMsg(this, msg::EventShowAnimation, {});
+        EXPECT_EQ(tip.activeSelf(), c.plays);
+        if (c.plays) {
+            EXPECT_EQ(tip.localPosition().x, 1200.f);
+            engine().step(1.05);
+            EXPECT_NEAR(tip.localPosition().x, 0.f, 1.f) << "in the middle";
+            engine().step(1.4);
+            EXPECT_NEAR(tip.localPosition().x, 0.f, 1.f) << "still waiting";
+            engine().step(1.2);
+            EXPECT_FALSE(tip.activeSelf());
+            EXPECT_NEAR(tip.localPosition().x, -1200.f, 1.f);
+        }
+        MsgDispatcher::SendMsg(this, msg::EventRefreshLevePro, {});
+        holder.destroy();
+        engine().stepFrames(1);
+    }
 }
 
 TEST(MoneyFlyTextTest, ShownAmountReadsTheBalanceText) {
