@@ -10,6 +10,7 @@
 #include "game/core/home/FlyRed.h"
 #include "game/core/home/HomeTipProgress.h"
 #include "game/core/home/MoneyFly.h"
+#include "game/core/home/Meteor.h"
 #include "game/core/home/LevelProgress.h"
 #include "game/data/CommDataManager.h"
 #include "engine/ui/Image.h"
@@ -193,6 +194,39 @@ TEST_F(HomeTest, LevelTipSlidesInAndOutOnlyBelowAHundredYuan) {
         holder.destroy();
         engine().stepFrames(1);
     }
+}
+
+TEST_F(HomeTest, ShootingStarFollowsItsCurveAndGoesAway) {
+    Node& sky = engine().createNode("Sky");
+    Node& star = child(sky, "Meteor");
+    star.setPosition({0, 0, 0});
+    Node& figure = child(star, "Star");
+    Node& p1 = child(sky, "P1");
+    Node& p2 = child(sky, "P2");
+    p1.setPosition({10, 0, 0});
+    p2.setPosition({10, 0, 0});  // both candidates alike: the draw does not decide the path
+    child(sky, "EndLIu").setPosition({10, 10, 0});
+    auto& m = star.addComponent<Meteor>();
+    m.P1Path = &p1;
+    m.P1Path_2 = &p2;
+    m.obj = &figure;
+    engine::NodeRef alive = &star;
+    engine().stepFrames(1);
+    // t = 0.05 on the curve (0,0) -> (10,0) -> (10,10).
+    const engine::Vec3 first = Meteor::Bezier({0, 0, 0}, {10, 0, 0}, {10, 10, 0}, 0.05f);
+    EXPECT_NEAR(figure.position().x, first.x, 1e-3);
+    EXPECT_NEAR(figure.position().y, first.y, 1e-3);
+    for (int i = 0; i < 60 && alive; ++i) engine().stepFrames(1);
+    EXPECT_FALSE(alive) << "the star is destroyed after its last step";
+}
+
+TEST(MeteorMathTest, UpAxisTurnsAlongTheTravel) {
+    const std::pair<engine::Vec3, float> cases[] = {
+        {{0, 1, 0}, 0.f}, {{-1, 0, 0}, 90.f}, {{1, 0, 0}, -90.f}, {{0, -1, 0}, 180.f}, {{0, 0, 0}, 0.f}};
+    for (const auto& [d, deg] : cases) EXPECT_NEAR(std::fabs(Meteor::UpAngle(d)), std::fabs(deg), 1e-3) << d.x << "," << d.y;
+    const engine::Vec3 mid = Meteor::Bezier({0, 0, 0}, {10, 0, 0}, {10, 10, 0}, 0.5f);
+    EXPECT_FLOAT_EQ(mid.x, 7.5f);
+    EXPECT_FLOAT_EQ(mid.y, 2.5f);
 }
 
 TEST(MoneyFlyTextTest, ShownAmountReadsTheBalanceText) {
