@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
+#include "game/dialogs/result/ResultDialogs.h"
 #include "game/framework/startup/StartupScene.h"
 #include "game/services/ads/AdDebugKeys.h"
 #include "game/services/analytics/AttributionObjectScript.h"
@@ -18,6 +19,7 @@ void startGame(engine::Engine& engine) {
     engine::Node& attribution = engine.createNode("AttributionObject");
     attribution.addComponent<AttributionObjectScript>();
     attribution.markPersistent();
+    RegisterResultDialogs();
     // Main in the first scene runs the loading scene (login, consent) and then the main scene.
     engine.registerScene("Game", [&engine](engine::Node& root) { buildStartScene(engine, root); });
     engine.loadScene("Game");
