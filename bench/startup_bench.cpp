@@ -1,0 +1,129 @@
+// Start-up, headless with frames drawn, from a fresh install:
+//   toLoadingFrame  engine made, first scene with Main built, frames until the loading scene's
+//                   first frame is drawn
+//   toMainFrame     on to the first frame of the main scene over the level, with the login
+//                   refused at once on a loopback port and "离线游戏" chosen (consent stored
+//                   beforehand). The bar's 0.03 s steps run on the manual clock, so this is the
+//                   work of the start-up, not the bar's pacing; "game_s" is the game time it took.
+// Each repeats and reports the median.
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/store/Prefs.h"
+#include "game/framework/startup/Scene_Loading.h"
+#include "game/framework/startup/Scene_Main.h"
+#include "game/framework/startup/StartupScene.h"
+#include "game/framework/util/Singletons.h"
+#include "game/framework/view/SceneMgr.h"
+
+namespace {
+
+int refusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct Run {
+    std::filesystem::path dir;
+    std::unique_ptr<engine::Engine> engine;
+
+    explicit Run(int n) {
+        dir = std::filesystem::temp_directory_path() / ("startup_bench_" + std::to_string(::getpid()) + "_" + std::to_string(n));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    ~Run() {
+        engine.reset();
+        Singletons::resetAll();
+        std::filesystem::remove_all(dir);
+    }
+    void make(bool consented) {
+        Singletons::resetAll();
+        engine::EngineConfig c;
+        c.manualClock = true;
+        c.drawFrames = true;
+        c.dataDir = dir.string();
+        engine = std::make_unique<engine::Engine>(c);
+        engine->settings().set("server.url", "http://127.0.0.1:" + std::to_string(refusedPort()));
+        if (consented) (void)engine->prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1);
+        engine->registerScene("Game", [this](engine::Node& root) { buildStartScene(*engine, root); });
+        engine->loadScene("Game");
+    }
+    Scene_Loading* loading() const { return dynamic_cast<Scene_Loading*>(SceneMgr::Instance().current); }
+    Scene_Main* mainScene() const { return dynamic_cast<Scene_Main*>(SceneMgr::Instance().current); }
+};
+
+void toLoadingFrame(benchmark::State& state) {
+    engine::Log::setEcho(false);
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Run> holder;
+        holder.emplace(n++);
+        Run& run = *holder;
+        state.ResumeTiming();
+        run.make(false);
+        for (int i = 0; i < 10 && !run.loading(); ++i) run.engine->stepFrames(1);
+        run.engine->stepFrames(1);  // the loading scene's first drawn frame
+        if (!run.loading()) state.SkipWithError("no loading scene");
+        state.PauseTiming();
+        holder.reset();  // tearing down is not start-up
+        state.ResumeTiming();
+    }
+}
+
+void toMainFrame(benchmark::State& state) {
+    engine::Log::setEcho(false);
+    int n = 0;
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Run> holder;
+        holder.emplace(n++);
+        Run& run = *holder;
+        state.ResumeTiming();
+        run.make(true);
+        double t = 0;
+        for (int i = 0; i < 400 && !run.mainScene(); ++i) {
+            run.engine->step(Scene_Loading::kStepSeconds);
+            t += Scene_Loading::kStepSeconds;
+            Scene_Loading* l = run.loading();
+            if (l && l->loginFail && l->loginFail->activeInHierarchy())
+                if (engine::Node* b = l->loginFail->find("Btn_Offline")) l->OnClick(*b);
+        }
+        run.engine->stepFrames(1);  // the main scene's first drawn frame
+        gameSeconds = t;
+        if (!run.mainScene()) state.SkipWithError("no main scene");
+        state.PauseTiming();
+        holder.reset();  // tearing down is not start-up
+        state.ResumeTiming();
+    }
+    state.counters["game_s"] = gameSeconds;
+}
+
+}  // namespace
+
+BENCHMARK(toLoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(toMainFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
