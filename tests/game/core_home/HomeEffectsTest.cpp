@@ -10,6 +10,7 @@
 #include "game/core/home/FlyRed.h"
 #include "game/core/home/HomeTipProgress.h"
 #include "game/core/home/MoneyFly.h"
+#include "game/core/home/MoneyTip.h"
 #include "game/core/home/Meteor.h"
 #include "game/core/home/LevelProgress.h"
 #include "game/data/CommDataManager.h"
@@ -48,6 +49,7 @@ protected:
     void TearDown() override {
         HomeTipProgress::CanOfferRedBag = nullptr;
         FlyRed::VideosUsedUp = nullptr;
+        MoneyTip::Target = nullptr;
         TimeUtils::SetNowSource(nullptr);
         AndroidSend::Reset();
         Singletons::resetAll();
@@ -227,6 +229,31 @@ TEST(MeteorMathTest, UpAxisTurnsAlongTheTravel) {
     const engine::Vec3 mid = Meteor::Bezier({0, 0, 0}, {10, 0, 0}, {10, 10, 0}, 0.5f);
     EXPECT_FLOAT_EQ(mid.x, 7.5f);
     EXPECT_FLOAT_EQ(mid.y, 2.5f);
+}
+
+TEST_F(HomeTest, CounterCoinFliesToTheMoneyIconAndIsRemoved) {
+    Node& icon = engine().createNode("FylImage");
+    icon.setPosition({3, 8, 0});
+    MoneyTip::Target = &icon;
+    Node& coin = engine().createNode("Coin");
+    coin.setPosition({-2, 1, 0});
+    coin.addComponent<MoneyTip>();
+    engine::NodeRef alive = &coin;
+    engine().stepFrames(2);
+    EXPECT_TRUE(alive);
+    engine().step(0.5);
+    ASSERT_TRUE(alive);
+    EXPECT_GT(coin.position().x, -2.f) << "on its way";
+    EXPECT_LT(coin.position().x, 3.f);
+    engine().step(0.6);
+    EXPECT_FALSE(alive) << "destroyed on arrival";
+
+    MoneyTip::Target = nullptr;
+    Node& lost = engine().createNode("Coin");
+    lost.addComponent<MoneyTip>();
+    engine::NodeRef lostRef = &lost;
+    engine().stepFrames(2);
+    EXPECT_FALSE(lostRef) << "no icon: removed, logged";
 }
 
 TEST(MoneyFlyTextTest, ShownAmountReadsTheBalanceText) {
