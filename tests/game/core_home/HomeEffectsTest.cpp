@@ -10,6 +10,10 @@
 #include "game/core/home/FlyRed.h"
 #include "game/core/home/HomeTipProgress.h"
 #include "game/core/home/MoneyFly.h"
+#include "game/core/home/HomeReaders.h"
+#include "engine/res/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "game/framework/widgets/WidgetReaders.h"
 #include "game/core/home/MoneyTip.h"
 #include "game/core/home/Meteor.h"
 #include "game/core/home/LevelProgress.h"
@@ -254,6 +258,41 @@ TEST_F(HomeTest, CounterCoinFliesToTheMoneyIconAndIsRemoved) {
     engine::NodeRef lostRef = &lost;
     engine().stepFrames(2);
     EXPECT_FALSE(lostRef) << "no icon: removed, logged";
+}
+
+TEST_F(HomeTest, ShippedHomePrefabsCarryWorkingComponents) {
+    HomeReaders::EnsureRegistered(engine().resources());
+    WidgetReaders::EnsureRegistered(engine().resources());
+    Node& canvas = engine().createNode("Canvas");
+    canvas.setLayer(5);
+    canvas.addComponent<engine::ui::RectTransform>();
+    canvas.addComponent<engine::ui::Canvas>();
+    auto place = [&](const char* path) -> Node& {
+        auto prefab = engine().resources().loadPrefab(path);
+        EXPECT_NE(prefab, nullptr) << path;
+        EXPECT_EQ(prefab->warningCount(), 0) << path;
+        return canvas.addChild(engine().resources().instantiate(*prefab));
+    };
+    Node& red = place("Prefabs/home/FlyRed");
+    auto* fly = red.getComponent<FlyRed>();
+    ASSERT_NE(fly, nullptr);
+    ASSERT_NE(fly->mTime, nullptr);
+    EXPECT_EQ(fly->mTime->node().name(), "Time");
+    ASSERT_NE(fly->mParent, nullptr);
+    EXPECT_FALSE(fly->mParent->activeSelf()) << "ready on a fresh install";
+
+    Node& bar = place("Prefabs/home/HomeTip");
+    auto* tip = bar.getComponent<HomeTipProgress>();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_NE(tip->mSlider, nullptr);
+    EXPECT_EQ(tip->mSlider->maxValue(), 3.f);
+    merge();
+    EXPECT_EQ(tip->mSlider->value(), 1.f);
+
+    Node& title = place("Prefabs/home/ShopName");
+    MsgDispatcher::SendMsg(this, msg::EventShopChange, {4, std::string("面包店")});
+    EXPECT_EQ(title.find("LevelName")->getComponent<engine::ui::Text>()->text(), "面包店");
+    EXPECT_EQ(title.find("Image/LevelNum")->getComponent<engine::ui::Text>()->text(), "4");
 }
 
 TEST(MoneyFlyTextTest, ShownAmountReadsTheBalanceText) {
