@@ -11,7 +11,9 @@
 #include "engine/loop/Engine.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/framework/msg/MsgDispatcher.h"
 #include "game/core/level/GameMng.h"
 #include "game/framework/settings/OfflineManager.h"
 #include "game/framework/startup/LoginClient.h"
@@ -20,7 +22,9 @@
 #include "game/framework/startup/Scene_Main.h"
 #include "game/framework/startup/StartupScene.h"
 #include "game/framework/util/Singletons.h"
+#include "engine/ui/Canvas.h"
 #include "game/framework/view/SceneMgr.h"
+#include "game/framework/view/ViewRegistry.h"
 #include "game/services/DotManager.h"
 #include "tests/support/EngineFixture.h"
 
@@ -95,6 +99,20 @@ protected:
         engine().stepFrames(1);
         engine().input().simulatePointerUp(at, engine::PointerButton::Left);
         engine().stepFrames(1);
+    }
+    // Straight to the main scene: consent stored, login refused, offline chosen.
+    void toMain() {
+        ASSERT_TRUE(engine().prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1));
+        start();
+        runBarToFailure();
+        click("Btn_Offline");
+        runBarToEnd();
+        ASSERT_NE(mainScene(), nullptr);
+    }
+    bool logged(std::string_view text) {
+        for (const auto& r : log_.records())
+            if (r.line.find(text) != std::string::npos) return true;
+        return false;
     }
     bool sent(std::string_view event) {
         for (const auto& e : DotManager::Instance().sentEvents())
@@ -196,6 +214,67 @@ TEST_F(Startup, DebugBarFollowsTheSetting) {
         ASSERT_NE(mainScene()->debugBar, nullptr);
         EXPECT_EQ(mainScene()->debugBar->activeInHierarchy(), debug);
     }
+}
+
+TEST_F(Startup, MainSceneButtonsAndBalanceRefresh) {
+    toMain();
+    Scene_Main* scene = mainScene();
+    click("Btn_WithDraw");
+    EXPECT_TRUE(logged("检测到数据存在异常,请退出后重新打开应用")) << "offline blocks the withdrawal";
+    EXPECT_FALSE(sent("home_withdraw_click"));
+
+    scene->mHomeMoney->setText("stale");
+    struct Sender : IMsgSender {} sender;
+    MsgDispatcher::SendMsg(&sender, Scene_Main::EVENT_REFRESH_MONEY, {});
+    EXPECT_EQ(scene->mHomeMoney->text(), "0.00元");
+
+    // Typed shop and level numbers; anything but two positive numbers is refused.
+    struct Case {
+        const char* shop;
+        const char* level;
+        int wantShop, wantLevel;
+    };
+    const Case cases[] = {{"", "", 1, 1}, {"abc", "2", 1, 1}, {"1", "0", 1, 1}, {"1", "3", 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shop) + "/" + c.level);
+        for (auto [field, value] : {std::pair{"Input_shop", c.shop}, std::pair{"Input_level", c.level}}) {
+            Node* n = findIn(&scene->node(), field);
+            ASSERT_NE(n, nullptr);
+            n->getComponent<engine::ui::InputField>()->setText(value);
+        }
+        scene->OnClick(*findIn(&scene->node(), "Btn_EnterLevel"));
+        EXPECT_EQ(GameMng::Instance().gModel.shopId, c.wantShop);
+        EXPECT_EQ(GameMng::Instance().gModel.Level, c.wantLevel);
+    }
+}
+
+// A skin that lacks the scene's nodes: logged, and the scene still shows and takes its calls.
+class BareMain : public Scene_Main {
+public:
+    void OnInitSkinFront() override { mainSkinPath = "Panel/PanelTips"; }
+};
+
+TEST_F(Startup, MainSceneOnASkinWithoutItsNodes) {
+    RegisterStartupViews();
+    ViewRegistry::RegisterScene<BareMain>(SceneName::Scene_Main);
+    struct Restore {
+        ~Restore() { ViewRegistry::RegisterScene<Scene_Main>(SceneName::Scene_Main); }
+    } restore;
+    engine().registerScene("Bare", [this](Node& root) {
+        Node& canvas = root.createChild("Canvas");
+        canvas.setLayer(5);
+        canvas.addComponent<engine::ui::RectTransform>();
+        canvas.addComponent<engine::ui::Canvas>();
+    });
+    engine().loadScene("Bare");
+    engine().stepFrames(1);
+    SceneMgr::Instance().SwitchingScene(SceneName::Scene_Main);
+    engine().stepFrames(2);
+    ASSERT_NE(mainScene(), nullptr);
+    EXPECT_EQ(mainScene()->mHomeMoney, nullptr);
+    EXPECT_TRUE(logged("the skin has no HomeMoney text"));
+    mainScene()->RefreshMoney();
+    engine().step(2.0);
 }
 
 TEST(LoginClientTest, BadAddressesFailAtOnce) {
