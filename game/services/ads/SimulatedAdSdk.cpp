@@ -570,29 +570,34 @@ void SimulatedAdSdk::showBannerNow(const std::string& unitId) {
     bannerUnit_ = unitId;
 }
 
-void SimulatedAdSdk::removeBanner(const std::string& unitId) {
-    onMain([this, unitId] {
-        if (bannerUnit_ != unitId) return;
-        if (Node* n = banner_.get()) n->destroy();
-        banner_ = {};
-        bannerUnit_.clear();
+void SimulatedAdSdk::removeBox(engine::NodeRef& box, std::string& boxUnit, const std::string& unitId) {
+    onMain([&box, &boxUnit, unitId] {
+        if (boxUnit != unitId) return;
+        if (Node* n = box.get()) n->destroy();
+        box = {};
+        boxUnit.clear();
     });
 }
 
-void SimulatedAdSdk::clickBanner() {
+template <class Listener, class Call>
+void SimulatedAdSdk::clickBox(const std::string& boxUnit, Listener* Unit::*listener, Call call) {
     std::lock_guard lock(mutex_);
-    if (bannerUnit_.empty()) return;
-    std::string unitId = bannerUnit_;
+    if (boxUnit.empty()) return;
+    std::string unitId = boxUnit;
     AdCallbackInfo info = units_[unitId].impression;
-    schedule(0, [this, unitId, info] {
-        BannerListener* cur = nullptr;
+    schedule(0, [this, unitId, info, listener, call] {
+        Listener* cur = nullptr;
         {
             std::lock_guard inner(mutex_);
-            cur = units_[unitId].banner;
+            cur = units_[unitId].*listener;
         }
-        if (cur) cur->onBannerClicked(unitId, info);
+        if (cur) (cur->*call)(unitId, info);
     });
 }
+
+void SimulatedAdSdk::removeBanner(const std::string& unitId) { removeBox(banner_, bannerUnit_, unitId); }
+
+void SimulatedAdSdk::clickBanner() { clickBox(bannerUnit_, &Unit::banner, &BannerListener::onBannerClicked); }
 
 void SimulatedAdSdk::renderNative(const std::string& unitId, const AdPixelRect& box) {
     onMain([this, unitId, box] { showNativeNow(unitId, box); });
@@ -665,26 +670,6 @@ void SimulatedAdSdk::showNativeNow(const std::string& unitId, const AdPixelRect&
     nativeUnit_ = unitId;
 }
 
-void SimulatedAdSdk::removeNative(const std::string& unitId) {
-    onMain([this, unitId] {
-        if (nativeUnit_ != unitId) return;
-        if (Node* n = native_.get()) n->destroy();
-        native_ = {};
-        nativeUnit_.clear();
-    });
-}
+void SimulatedAdSdk::removeNative(const std::string& unitId) { removeBox(native_, nativeUnit_, unitId); }
 
-void SimulatedAdSdk::clickNative() {
-    std::lock_guard lock(mutex_);
-    if (nativeUnit_.empty()) return;
-    std::string unitId = nativeUnit_;
-    AdCallbackInfo info = units_[unitId].impression;
-    schedule(0, [this, unitId, info] {
-        NativeListener* cur = nullptr;
-        {
-            std::lock_guard inner(mutex_);
-            cur = units_[unitId].native;
-        }
-        if (cur) cur->onNativeClicked(unitId, info);
-    });
-}
+void SimulatedAdSdk::clickNative() { clickBox(nativeUnit_, &Unit::native, &NativeListener::onNativeClicked); }

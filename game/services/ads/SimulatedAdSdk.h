@@ -164,6 +164,11 @@ private:
     engine::NodeRef canvas_;
     engine::NodeRef screen_;
     std::string screenUnit_;
+    // Banner and native boxes share their removal and click delivery.
+    void removeBox(engine::NodeRef& box, std::string& boxUnit, const std::string& unitId);
+    template <class Listener, class Call>
+    void clickBox(const std::string& boxUnit, Listener* Unit::*listener, Call call);
+
     engine::NodeRef banner_;
     std::string bannerUnit_;
     AdPixelRect bannerBox_;
