@@ -8,6 +8,7 @@
 
 #include "engine/backend/sdl/EmojiRenderer.h"
 #include "engine/render/Image.h"
+#include "tools/ArtKit.h"
 
 using engine::Image;
 
@@ -20,13 +21,9 @@ Image roundedRect(int w, int h, float radius, uint32_t top, uint32_t bottom, flo
     for (int y = 0; y < h; ++y) {
         float t = h > 1 ? float(y) / float(h - 1) : 0;
         for (int x = 0; x < w; ++x) {
-            float px = x + 0.5f, py = y + 0.5f;
-            // Signed distance to the rounded box, negative inside.
-            float qx = std::fabs(px - w * 0.5f) - (w * 0.5f - radius);
-            float qy = std::fabs(py - h * 0.5f) - (h * 0.5f - radius);
-            float d = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - radius;
+            float d = artkit::roundedBoxDistance(x, y, float(w), float(h), radius);
             // Square pictures are stretched edge to edge: no soft rim there.
-            float cover = radius > 0 ? std::clamp(0.5f - d / 1.5f, 0.f, 1.f) : 1.f;
+            float cover = radius > 0 ? artkit::softCover(d) : 1.f;
             uint8_t* p = img.pixel(x, y);
             bool onBorder = border > 0 && d > -border;
             for (int c = 0; c < 3; ++c) {
@@ -41,18 +38,6 @@ Image roundedRect(int w, int h, float radius, uint32_t top, uint32_t bottom, flo
     return img;
 }
 
-bool save(const Image& img, const std::string& path) {
-    if (!engine::savePng(img, path)) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-void writeMeta(const std::string& path, int border) {
-    std::ofstream(path + ".meta.json") << "{\"pixelsPerUnit\": 100, \"border\": [" << border << ", " << border << ", "
-                                       << border << ", " << border << "]}\n";
-}
 
 }  // namespace
 
@@ -63,19 +48,17 @@ int main(int argc, char** argv) {
     }
     std::string dir = std::string(argv[1]) + "/Texture/demo/";
     bool ok = true;
-    ok &= save(roundedRect(8, 256, 0, 0xFFE7B8FF, 0xFF9E6BFF), dir + "bg.png");
-    ok &= save(roundedRect(128, 128, 40, 0xFFFFFFFF, 0xFFF4E6FF, 6, 0xE8A25CFF), dir + "panel.png");
-    writeMeta(dir + "panel.png", 48);
-    ok &= save(roundedRect(160, 120, 56, 0xFF9A3CFF, 0xF2601EFF, 5, 0xFFFFFFFF), dir + "button.png");
-    writeMeta(dir + "button.png", 58);
+    ok &= artkit::savePicture(roundedRect(8, 256, 0, 0xFFE7B8FF, 0xFF9E6BFF), dir + "bg.png");
+    ok &= artkit::savePicture(roundedRect(128, 128, 40, 0xFFFFFFFF, 0xFFF4E6FF, 6, 0xE8A25CFF), dir + "panel.png", 48);
+    ok &= artkit::savePicture(roundedRect(160, 120, 56, 0xFF9A3CFF, 0xF2601EFF, 5, 0xFFFFFFFF), dir + "button.png", 58);
 
     engine::EmojiRenderer emoji;
     Image shop;
     if (emoji.available() && emoji.render(U'\U0001F3EA', 320, shop)) {
-        ok &= save(shop, dir + "shop.png");
+        ok &= artkit::savePicture(shop, dir + "shop.png");
     } else {
         std::fprintf(stderr, "colour emoji font missing: shop picture drawn as a plain tile\n");
-        ok &= save(roundedRect(320, 320, 60, 0x7CC7FFFF, 0x3B8FE0FF), dir + "shop.png");
+        ok &= artkit::savePicture(roundedRect(320, 320, 60, 0x7CC7FFFF, 0x3B8FE0FF), dir + "shop.png");
     }
     return ok ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "tools/ArtKit.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ engine::Image pill() {
     engine::Image img(kW, kH);
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) {
-            const float qx = std::fabs(x + 0.5f - kW * 0.5f) - (kW * 0.5f - kRadius);
-            const float qy = std::fabs(y + 0.5f - kH * 0.5f) - (kH * 0.5f - kRadius);
-            const float d = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - kRadius;
-            const float cover = std::clamp(0.5f - d / 1.5f, 0.f, 1.f);
+            const float d = artkit::roundedBoxDistance(x, y, kW, kH, kRadius);
+            const float cover = artkit::softCover(d);
             // A light rim inside the edge and a shade on the lower part.
             const float rim = std::clamp(1.f - std::fabs(d + 3.f) / 2.f, 0.f, 1.f);
             const float shade = y > kH * 0.6f ? 0.9f : 1.f;
@@ -45,14 +44,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <asset dir>\n", argv[0]);
         return 2;
     }
-    const std::string dir = std::string(argv[1]) + "/Texture/settings/";
-    std::filesystem::create_directories(dir);
-    const std::string png = dir + "pill.png";
-    if (!engine::savePng(pill(), png)) {
-        std::fprintf(stderr, "cannot write %s\n", png.c_str());
-        return 1;
-    }
-    std::ofstream(png + ".meta.json") << "{\"pixelsPerUnit\": 100, \"border\": [" << kBorder << ", " << kBorder << ", "
-                                      << kBorder << ", " << kBorder << "]}\n";
-    return 0;
+    return artkit::savePicture(pill(), std::string(argv[1]) + "/Texture/settings/pill.png", kBorder) ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "tools/ArtKit.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ engine::Image roundedBar() {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             // Signed distance to the rounded box, negative inside; a 1.5 px soft edge.
-            float qx = std::fabs(x + 0.5f - kSize * 0.5f) - (kSize * 0.5f - kRadius);
-            float qy = std::fabs(y + 0.5f - kSize * 0.5f) - (kSize * 0.5f - kRadius);
-            float d = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - kRadius;
-            float cover = std::clamp(0.5f - d / 1.5f, 0.f, 1.f);
+            float cover = artkit::softCover(artkit::roundedBoxDistance(x, y, kSize, kSize, kRadius));
             uint8_t* p = img.pixel(x, y);
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(std::lround(255 * cover));
@@ -41,14 +39,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <asset dir>\n", argv[0]);
         return 2;
     }
-    const std::string dir = std::string(argv[1]) + "/Texture/ui/";
-    std::filesystem::create_directories(dir);
-    const std::string png = dir + "tips_bar.png";
-    if (!engine::savePng(roundedBar(), png)) {
-        std::fprintf(stderr, "cannot write %s\n", png.c_str());
-        return 1;
-    }
-    std::ofstream(png + ".meta.json") << "{\"pixelsPerUnit\": 100, \"border\": [" << kBorder << ", " << kBorder << ", "
-                                      << kBorder << ", " << kBorder << "]}\n";
-    return 0;
+    return artkit::savePicture(roundedBar(), std::string(argv[1]) + "/Texture/ui/tips_bar.png", kBorder) ? 0 : 1;
 }
