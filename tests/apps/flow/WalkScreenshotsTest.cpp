@@ -1,0 +1,104 @@
+// Pictures of the walk, drawn by the software renderer at a phone's logical size and written to
+// SHOPLINK_SCREENSHOT_DIR (walk_<step>.png) for a person to look at: the loading scene, the
+// consent view, the shop mid-level and each dialog the player meets on the way.
+
+#include <filesystem>
+
+#include "game/core/config/ShopConfig.h"
+#include "game/core/customer/ControlCustomer.h"
+#include "game/framework/settings/NetWorkeTemp.h"
+#include "tests/apps/flow/WalkFixture.h"
+
+#ifndef SHOPLINK_SCREENSHOT_DIR
+#define SHOPLINK_SCREENSHOT_DIR "screenshots"
+#endif
+
+namespace walk {
+namespace {
+
+class DrawnWalk : public Walk {
+protected:
+    engine::EngineConfig makeConfig() override {
+        engine::EngineConfig c = Walk::makeConfig();
+        c.drawFrames = true;
+        c.frameStep = 1.0 / 30.0;  // every frame is drawn in full: fewer, coarser frames
+        return c;
+    }
+    // Writes walk_<name>.png; a blank or failed picture fails the test.
+    void Shot(const std::string& name) {
+        const std::filesystem::path dir = SHOPLINK_SCREENSHOT_DIR;
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path file = dir / ("walk_" + name + ".png");
+        std::filesystem::remove(file);
+        ASSERT_TRUE(engine().screenshot(file.string())) << name;
+        EXPECT_GT(std::filesystem::file_size(file), 20000u) << name << " looks empty";
+    }
+    bool Board() { return Game().match() && Game().match()->isInit && !Game().levelEnd; }
+};
+
+TEST_F(DrawnWalk, EachStepOfTheWalkIsDrawn) {
+    engine().step(0.5);
+    Shot("loading");
+    ASSERT_TRUE(RunUntil([&] { return LoginFailShown(); }, 10));
+    Shot("login_failed");
+    Tap("Btn_Offline");
+    ASSERT_TRUE(RunUntil([&] { return ConsentShown(); }, 2));
+    Shot("consent");
+    Tap("Btn_Go");
+    ASSERT_TRUE(RunUntil([&] { return MainScene() != nullptr; }, 2));
+    engine().step(2);
+
+    // Mid-level: a few chains played, customers waiting.
+    {
+        LevelBot bot(engine());
+        for (int moves = 0; moves < 3 && engine().time() < 120;)
+            if (bot.Act()) ++moves;
+        engine().step(1.5);
+    }
+    Shot("main_mid_level");
+
+    Tap("Btn_Setting");
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Setting) != nullptr; }, 1));
+    engine().step(0.6);
+    Shot("panel_setting");
+    Tap(PanelName::Panel_Setting, "Btn_Close");
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Setting) == nullptr; }, 2));
+
+    NetWorkeTemp::Ins();  // the watch (started by the game, or here until it is)
+    engine().settings().set("network.offline", true);
+    if (!RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, NetWorkeTemp::kInterval + 0.1))
+        NetWorkeTemp::Ins().Init();
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, 1));
+    engine().step(0.6);
+    Shot("panel_disconnected");
+    engine().settings().set("network.offline", false);
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Disconnected) == nullptr; }, 1));
+
+    ASSERT_TRUE(PlayUntil([&] { return Open(PanelName::Panel_Level_Up) != nullptr; }));
+    engine().step(0.4);
+    Shot("panel_level_up");
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Level_Up) == nullptr && Board(); }, 10));
+
+    Game().EnterGame(1, int(ShopConfig::Get(1)->levelCount.size()));
+    ASSERT_TRUE(RunUntil([&] { return Board(); }, 2));
+    ASSERT_TRUE(PlayUntil([&] { return Open(PanelName::Panel_Win) != nullptr; }));
+    engine().step(1.0);
+    Shot("panel_win");
+    Tap(PanelName::Panel_Win, "Btn_Close");
+    ASSERT_TRUE(RunUntil([&] { CloseOfferedAd(); return Game().gModel.shopId != 1 && Board(); }, 10));
+    engine().step(1.0);
+    Shot("main_next_shop");
+
+    ControlCustomer::Ins()->MaxSteps = 1;
+    ControlCustomer::Ins()->Levelok = 99;
+    ASSERT_TRUE(PlayUntil([&] { return Open(PanelName::Panel_Fail) != nullptr; }, 60));
+    engine().step(1.2);
+    Shot("panel_fail");
+    Tap(PanelName::Panel_Fail, "Btn_Close");
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Complete) != nullptr; }, 1));
+    engine().step(0.6);
+    Shot("panel_complete");
+}
+
+}  // namespace
+}  // namespace walk
