@@ -20,6 +20,9 @@ std::string usage() {
            "  --settings FILE      settings file (default <data dir>/settings.json)\n"
            "  --size WxH           window size in pixels (default 540x960)\n"
            "  --demo               show the engine demo scene instead of the game\n"
+           "  --bot-levels N       headless: the bot plays N levels from the start-up on (offline), then\n"
+           "                       prints each level, the game time and the peak resident memory\n"
+           "  --draw               headless: draw every frame off-screen, as a window would\n"
            "  --help               show this text\n";
 }
 
@@ -40,6 +43,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.help = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--draw") {
+            o.draw = true;
+        } else if (a == "--bot-levels") {
+            if (!value(v)) return std::nullopt;
+            if (!toInt(v, o.botLevels) || o.botLevels < 1) {
+                error = "--bot-levels needs a whole number >= 1, got \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.headless = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {

@@ -17,6 +17,8 @@ struct Options {
     int width = 540;
     int height = 960;
     bool demo = false;         // the engine demo scene instead of the game
+    int botLevels = 0;         // > 0: the bot plays that many levels headless, then peak memory is printed
+    bool draw = false;         // headless: draw every frame, as a window would
     bool help = false;
 };
 

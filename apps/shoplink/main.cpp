@@ -1,10 +1,13 @@
 // shoplink: the game program.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "apps/shoplink/BotLevels.h"
 #include "apps/shoplink/DemoScene.h"
 #include "apps/shoplink/GameStart.h"
 #include "apps/shoplink/Options.h"
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
     config.manualClock = options->headless;
     // A window session draws fresh randomness (device ids, boards); headless runs keep the fixed seed.
     if (!options->headless) config.seed = (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
-    config.drawFrames = options->headless && !options->screenshot.empty();
+    config.drawFrames = options->headless && (options->draw || !options->screenshot.empty());
     config.dataDir = options->dataDir;
     config.assetDir = options->assetDir;
     config.settingsPath = options->settingsPath;
@@ -42,6 +45,30 @@ int main(int argc, char** argv) {
         shoplink::startDemo(engine);
     } else {
         shoplink::startGame(engine);
+    }
+
+    if (options->botLevels > 0) {
+        // Only what went wrong is echoed; the level lines below are the run's report.
+        engine::Log::setEcho(false);
+        engine::Log::setSink([](const engine::LogRecord& r) {
+            if (r.level != engine::LogLevel::Info) std::fprintf(stderr, "%s\n", r.line.c_str());
+        });
+        const auto wallStart = std::chrono::steady_clock::now();
+        const long rssAtStart = shoplink::currentRssKb();
+        shoplink::BotRun run = shoplink::playBotLevels(engine, options->botLevels, 3600, [](const shoplink::BotLevel& l) {
+            std::printf("level %d-%d %s at %.1f s game time, resident %.1f MB\n", l.shopId, l.level, l.won ? "won" : "lost",
+                        l.gameSeconds, l.rssKb / 1024.0);
+        });
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        int won = 0;
+        for (const auto& l : run.levels) won += l.won ? 1 : 0;
+        std::printf("bot: %zu levels (%d won) in %.1f s game time, %.1f s wall; drawing %s; resident %.1f MB before the "
+                    "first frame; peak resident memory %.1f MB\n",
+                    run.levels.size(), won, run.gameSeconds, wall, config.drawFrames ? "on" : "off", rssAtStart / 1024.0,
+                    std::max(run.peakRssKb, shoplink::currentRssKb()) / 1024.0);
+        if (!options->screenshot.empty() && !engine.screenshot(options->screenshot))
+            engine::Log::error("shoplink", "could not write the screenshot " + options->screenshot);
+        return run.finished ? 0 : 1;
     }
 
     int frames = options->frames;
