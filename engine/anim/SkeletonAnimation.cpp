@@ -69,9 +69,14 @@ Node* SkeletonAnimation::part(std::string_view name) const {
 }
 
 void SkeletonAnimation::pushPose(std::size_t i, const Pose& pose, bool force) {
+    pushPose(i, PoseRef{pose.position, pose.rotation, pose.scale, pose.color, &pose.sprite}, force);
+}
+
+void SkeletonAnimation::pushPose(std::size_t i, const PoseRef& pose, bool force) {
     Node* n = i < parts_.size() ? parts_[i].get() : nullptr;
     if (!n) return;
     Pose& shown = shown_[i];
+    const std::shared_ptr<Sprite>& sprite = *pose.sprite;
     if (force || !(shown.position == pose.position)) n->setLocalPosition(pose.position);
     if (force || shown.rotation != pose.rotation || !(shown.scale == pose.scale)) {
         Vec3 e = n->localEulerAngles();
@@ -79,26 +84,30 @@ void SkeletonAnimation::pushPose(std::size_t i, const Pose& pose, bool force) {
         n->setLocalScale(pose.scale);
     }
     bool colorChanged = force || !(shown.color == pose.color);
-    bool spriteChanged = force || shown.sprite != pose.sprite;
+    bool spriteChanged = force || shown.sprite != sprite;
     if (colorChanged || spriteChanged) {
         if (ui_) {
             if (auto* img = n->getComponent<ui::Image>()) {
                 if (colorChanged) img->setColor(pose.color);
                 if (spriteChanged) {
                     // A part without a sprite shows nothing (an Image without one would be a box).
-                    if (pose.sprite) img->setSprite(*pose.sprite);
-                    img->setEnabled(pose.sprite != nullptr);
+                    if (sprite) img->setSprite(*sprite);
+                    img->setEnabled(sprite != nullptr);
                 }
             }
         } else if (auto* sr = n->getComponent<SpriteRenderer>()) {
             if (colorChanged) sr->setColor(pose.color);
             if (spriteChanged) {
-                sr->setSprite(pose.sprite ? *pose.sprite : Sprite{});
-                sr->setEnabled(pose.sprite != nullptr);
+                sr->setSprite(sprite ? *sprite : Sprite{});
+                sr->setEnabled(sprite != nullptr);
             }
         }
     }
-    shown = pose;
+    shown.position = pose.position;
+    shown.rotation = pose.rotation;
+    shown.scale = pose.scale;
+    shown.color = pose.color;
+    if (spriteChanged) shown.sprite = sprite;
 }
 
 void SkeletonAnimation::setToSetupPose() {
@@ -111,16 +120,17 @@ void SkeletonAnimation::setToSetupPose() {
 void SkeletonAnimation::applyPose() {
     if (!data_) return;
     const auto& defs = data_->parts();
-    std::vector<Pose> pose(defs.size());
+    std::vector<PoseRef>& pose = pose_;
+    pose.resize(defs.size());
     for (std::size_t i = 0; i < defs.size(); ++i)
-        pose[i] = Pose{defs[i].position, defs[i].rotation, defs[i].scale, defs[i].color, defs[i].sprite};
+        pose[i] = PoseRef{defs[i].position, defs[i].rotation, defs[i].scale, defs[i].color, &defs[i].sprite};
     for (auto& track : tracks_) {
         const SkeletonTrackEntry* e = track.current.get();
         if (!e) continue;
         float dur = e->clip_->duration;
         float t = e->loop_ && dur > 0 ? std::fmod(e->time_, dur) : std::min(e->time_, dur);
         for (const auto& tl : e->clip_->timelines) {
-            Pose& p = pose[std::size_t(tl.part)];
+            PoseRef& p = pose[std::size_t(tl.part)];
             float v[4] = {0, 0, 0, 0};
             switch (tl.property) {
             case SkeletonProperty::Position:
@@ -139,7 +149,9 @@ void SkeletonAnimation::applyPose() {
                 SkeletonData::sample(tl, t, v, nullptr);
                 p.color = {v[0], v[1], v[2], v[3]};
                 break;
-            case SkeletonProperty::Sprite: SkeletonData::sample(tl, t, v, &p.sprite); break;
+            case SkeletonProperty::Sprite:
+                if (const std::shared_ptr<Sprite>* key = SkeletonData::spriteAt(tl, t)) p.sprite = key;
+                break;
             }
         }
     }

@@ -118,13 +118,24 @@ private:
     Track* trackAt(int track, bool create);
     void advanceTrack(Track& t, float dt);
     void complete(const std::shared_ptr<SkeletonTrackEntry>& entry);
+    // A pose being put together: the sprite is the set-up's or a key's, not a copy of it.
+    struct PoseRef {
+        Vec3 position;
+        float rotation = 0;
+        Vec3 scale;
+        Color color;
+        const std::shared_ptr<Sprite>* sprite = nullptr;
+    };
+
     void applyPose();
     void pushPose(std::size_t part, const Pose& pose, bool force);
+    void pushPose(std::size_t part, const PoseRef& pose, bool force);
 
     std::shared_ptr<const SkeletonData> data_;
     bool ui_ = false;
     std::vector<NodeRef> parts_;
     std::vector<Pose> shown_;   // what the part nodes show now, to skip unchanged writes
+    std::vector<PoseRef> pose_; // applyPose's scratch, kept to spare an allocation per frame
     std::vector<Track> tracks_;
     float timeScale_ = 1;
 };

@@ -185,12 +185,23 @@ std::shared_ptr<SkeletonData> SkeletonData::parse(const json& doc, LoadContext& 
     return data;
 }
 
+namespace {
+// Last key at or before t (the first key when t is before all of them); keys must not be empty.
+std::size_t keyAt(const std::vector<SkeletonKey>& keys, float t) {
+    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const SkeletonKey& k) { return v < k.time; });
+    return next == keys.begin() ? 0 : std::size_t(next - keys.begin()) - 1;
+}
+}  // namespace
+
+const std::shared_ptr<Sprite>* SkeletonData::spriteAt(const SkeletonTimeline& timeline, float t) {
+    if (timeline.keys.empty()) return nullptr;
+    return &timeline.keys[keyAt(timeline.keys, t)].sprite;
+}
+
 void SkeletonData::sample(const SkeletonTimeline& timeline, float t, float out[4], std::shared_ptr<Sprite>* sprite) {
     const auto& keys = timeline.keys;
     if (keys.empty()) return;
-    // Last key at or before t (the first key when t is before all of them).
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const SkeletonKey& k) { return v < k.time; });
-    std::size_t i = next == keys.begin() ? 0 : std::size_t(next - keys.begin()) - 1;
+    std::size_t i = keyAt(keys, t);
     const SkeletonKey& a = keys[i];
     if (timeline.property == SkeletonProperty::Sprite) {
         if (sprite) *sprite = a.sprite;

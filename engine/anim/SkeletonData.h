@@ -87,6 +87,9 @@ public:
     // Value of a timeline at time t (clamped to its keys); out gets 4 floats, sprite keys set
     // *sprite instead.
     static void sample(const SkeletonTimeline& timeline, float t, float out[4], std::shared_ptr<Sprite>* sprite);
+    // The sprite a sprite timeline shows at time t, as sample() gives it, without copying it;
+    // null for a timeline without keys.
+    static const std::shared_ptr<Sprite>* spriteAt(const SkeletonTimeline& timeline, float t);
 
 private:
     std::string path_;

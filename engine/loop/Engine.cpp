@@ -41,6 +41,31 @@ void guarded(const char* what, Component& c, Fn&& fn) {
 }
 }  // namespace
 
+// Which frame hooks the component's type overrides. GCC resolves a bound member-function pointer
+// to the final overrider's address; with other compilers every hook counts as overridden, which
+// only costs the empty calls.
+std::uint8_t Engine::frameHooksOf(Component& c) {
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+    using Hook = void (*)(Component*, double);
+    static Component plain;
+    static const Hook base[kFrameHookCount] = {(Hook)(plain.*(&Component::fixedUpdate)),
+                                               (Hook)(plain.*(&Component::update)),
+                                               (Hook)(plain.*(&Component::lateUpdate))};
+    const Hook mine[kFrameHookCount] = {(Hook)(c.*(&Component::fixedUpdate)), (Hook)(c.*(&Component::update)),
+                                        (Hook)(c.*(&Component::lateUpdate))};
+#pragma GCC diagnostic pop
+    std::uint8_t hooks = 0;
+    for (int h = 0; h < kFrameHookCount; ++h)
+        if (mine[h] != base[h]) hooks |= std::uint8_t(1u << h);
+    return hooks;
+#else
+    (void)c;
+    return (1u << kFrameHookCount) - 1;
+#endif
+}
+
 Engine* Engine::current() { return currentEngine; }
 
 Engine::Engine(EngineConfig config)
@@ -105,6 +130,15 @@ void Engine::componentBecameLive(Component& c) {
     c.live_ = true;
     c.slot_ = live_.size();
     live_.push_back(&c);
+    if (!c.frameHooksKnown_) {
+        c.frameHooks_ = frameHooksOf(c);
+        c.frameHooksKnown_ = true;
+    }
+    for (int h = 0; h < kFrameHookCount; ++h)
+        if (c.frameHooks_ & (1u << h)) {
+            c.hookSlot_[h] = hooks_[h].items.size();
+            hooks_[h].items.push_back(&c);
+        }
     guarded("onEnable", c, [&] { c.onEnable(); });
     if (!c.started_ && c.live_) toStart_.push_back(&c);
 }
@@ -112,8 +146,20 @@ void Engine::componentBecameLive(Component& c) {
 void Engine::componentStoppedLive(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    if (c.slot_ < live_.size() && live_[c.slot_] == &c) live_[c.slot_] = nullptr;
+    if (c.slot_ < live_.size() && live_[c.slot_] == &c) {
+        live_[c.slot_] = nullptr;
+        ++liveHoles_;
+    }
     c.slot_ = static_cast<std::size_t>(-1);
+    for (int h = 0; h < kFrameHookCount; ++h) {
+        HookList& list = hooks_[h];
+        std::size_t& slot = c.hookSlot_[h];
+        if (slot < list.items.size() && list.items[slot] == &c) {
+            list.items[slot] = nullptr;
+            ++list.holes;
+        }
+        slot = static_cast<std::size_t>(-1);
+    }
     if (!shuttingDown_ || c.awoken_) guarded("onDisable", c, [&] { c.onDisable(); });
 }
 
@@ -210,12 +256,31 @@ void Engine::runStarts() {
     std::erase_if(toStart_, [](Component* c) { return c->started_ || !c->live_; });
 }
 
+// Components made live during the pass wait for the next one, as before.
 template <class Fn>
-void Engine::forEachLive(Fn&& fn) {
-    std::size_t count = live_.size();
+void Engine::forEachLive(FrameHook hook, Fn&& fn) {
+    std::vector<Component*>& items = hooks_[hook].items;
+    std::size_t count = items.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
+        Component* c = items[i];
         if (c && c->started_) fn(*c);
+    }
+}
+
+void Engine::compactLiveLists() {
+    // Now and then; slots are re-numbered in order.
+    auto due = [](std::size_t holes, std::size_t size) { return holes > 32 && holes * 4 > size; };
+    if (due(liveHoles_, live_.size())) {
+        std::erase(live_, nullptr);
+        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->slot_ = i;
+        liveHoles_ = 0;
+    }
+    for (int h = 0; h < kFrameHookCount; ++h) {
+        HookList& list = hooks_[h];
+        if (!due(list.holes, list.items.size())) continue;
+        std::erase(list.items, nullptr);
+        for (std::size_t i = 0; i < list.items.size(); ++i) list.items[i]->hookSlot_[h] = i;
+        list.holes = 0;
     }
 }
 
@@ -251,22 +316,17 @@ void Engine::runFrame() {
     while (fixedAccumulator_ + 1e-9 >= config_.fixedStep) {
         fixedAccumulator_ -= config_.fixedStep;
         double step = config_.fixedStep;
-        forEachLive([&](Component& c) { guarded("fixedUpdate", c, [&] { c.fixedUpdate(step); }); });
+        forEachLive(kFixedUpdate, [&](Component& c) { guarded("fixedUpdate", c, [&] { c.fixedUpdate(step); }); });
     }
-    forEachLive([&](Component& c) { guarded("update", c, [&] { c.update(dt); }); });
+    forEachLive(kUpdate, [&](Component& c) { guarded("update", c, [&] { c.update(dt); }); });
     scheduler_.run(time_, frame_);
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->afterUpdate(dt);
-    forEachLive([&](Component& c) { guarded("lateUpdate", c, [&] { c.lateUpdate(dt); }); });
+    forEachLive(kLateUpdate, [&](Component& c) { guarded("lateUpdate", c, [&] { c.lateUpdate(dt); }); });
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->render();
     applyEndOfFrame();
     for (std::size_t i = 0; i < services_.size(); ++i) services_[i]->endFrame();
 
-    // Compact the live list now and then; slots are re-numbered in order.
-    std::size_t holes = std::count(live_.begin(), live_.end(), nullptr);
-    if (holes > 32 && holes * 4 > live_.size()) {
-        std::erase(live_, nullptr);
-        for (std::size_t i = 0; i < live_.size(); ++i) live_[i]->slot_ = i;
-    }
+    compactLiveLists();
     inFrame_ = false;
 }
 

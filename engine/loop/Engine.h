@@ -149,7 +149,15 @@ private:
     void runStarts();
     void notifyPause(bool paused);
     void notifyQuit();
-    template <class Fn> void forEachLive(Fn&& fn);
+    // Frame hooks, in the order the frame calls them; each has the live components that override it.
+    enum FrameHook { kFixedUpdate, kUpdate, kLateUpdate, kFrameHookCount };
+    struct HookList {
+        std::vector<Component*> items;  // in order of enabling; null where one stopped being live
+        std::size_t holes = 0;
+    };
+    template <class Fn> void forEachLive(FrameHook hook, Fn&& fn);
+    void compactLiveLists();
+    static std::uint8_t frameHooksOf(Component& c);
     static Node* findActive(const Node& from, std::string_view name);
 
     EngineConfig config_;
@@ -172,6 +180,8 @@ private:
     std::function<bool(const std::string&, Node&)> sceneFallback_;
 
     std::vector<Component*> live_;     // active and enabled components, in order of enabling
+    std::size_t liveHoles_ = 0;
+    HookList hooks_[kFrameHookCount];
     std::vector<Component*> toStart_;
     std::vector<NodeRef> destroyNodes_;
     std::vector<Component*> destroyComponents_;

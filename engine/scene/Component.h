@@ -11,6 +11,7 @@
 //   onApplicationPause(paused), onApplicationQuit()
 // Components of nodes outside a live scene (prefab templates, detached trees) get no calls.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,7 +73,14 @@ private:
     bool live_ = false;  // registered with the engine: active in hierarchy and enabled
     bool destroyRequested_ = false;
     bool destroyedCalled_ = false;
+    // Which of fixedUpdate/update/lateUpdate this component's type overrides (found when it first
+    // goes live); the engine calls only those, so the many components without them cost nothing
+    // per frame.
+    std::uint8_t frameHooks_ = 0;
+    bool frameHooksKnown_ = false;
     std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the engine's live list
+    std::size_t hookSlot_[3] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                static_cast<std::size_t>(-1)};  // index in each frame-hook list
 };
 
 // CRTP helper: a component whose copy constructor is its clone.

@@ -13,7 +13,9 @@ constexpr float kDegToRad = 3.14159265358979f / 180.f;
 }  // namespace
 
 NodeRef::NodeRef(const Node* node) {
-    if (node) life_ = node->life_;
+    if (!node) return;
+    life_ = node->life_;
+    slot_ = node->life_.get();
 }
 
 // ---------------------------------------------------------------- Component

@@ -31,16 +31,16 @@ class NodeRef {
 public:
     NodeRef() = default;
     NodeRef(const Node* node);  // NOLINT: implicit on purpose
-    Node* get() const {
-        auto p = life_.lock();
-        return p ? *p : nullptr;
-    }
+    // Nodes live and die on the main thread, so a look at the count does what lock() would,
+    // without its atomic read-modify-write on every call; the slot lives in the count's block.
+    Node* get() const { return life_.expired() ? nullptr : *slot_; }
     Node* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const NodeRef& o) const { return get() == o.get(); }
 
 private:
     std::weak_ptr<Node*> life_;
+    Node* const* slot_ = nullptr;  // the node's entry in the shared block; read only while alive
 };
 
 class Node {

@@ -87,10 +87,17 @@ AudioSource& AudioController::GetAudio() {
     return added;
 }
 
+std::shared_ptr<engine::AudioClip> AudioController::EffectClip(const std::string& path) {
+    if (auto it = effectClips_.find(path); it != effectClips_.end()) return it->second;
+    auto clip = eng().resources().loadAudio(path);
+    if (clip) effectClips_.emplace(path, clip);
+    return clip;
+}
+
 void AudioController::PlayEffect(const std::string& name, bool loop, float volume) {
     if (!SoundSwitch()) return;
     AudioSource& source = GetAudio();
-    auto clip = eng().resources().loadAudio(audioPath + "eff_music/" + name);
+    auto clip = EffectClip(audioPath + "eff_music/" + name);
     if (!clip) {
         DebugUtil::LogError("PlayGameEffect is null:", name);
         return;

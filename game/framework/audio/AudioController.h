@@ -15,8 +15,10 @@
 // A missing effect writes the error line "PlayGameEffect is null:>>>>" + name and plays
 // nothing; a missing track leaves the music source without a clip, silent.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "game/framework/audio/AudioSource.h"
@@ -65,4 +67,8 @@ public:
 
 private:
     engine::Engine& eng() const;
+    // Effects play many times a level; their clips stay loaded once played (keyed by path).
+    std::shared_ptr<engine::AudioClip> EffectClip(const std::string& path);
+
+    std::unordered_map<std::string, std::shared_ptr<engine::AudioClip>> effectClips_;
 };

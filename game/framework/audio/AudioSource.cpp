@@ -13,8 +13,12 @@ AudioSource::AudioSource(const AudioSource& other)
 
 engine::Audio* AudioSource::audio() const {
     engine::Engine* e = engine();
+    if (!e) return nullptr;
+    if (audio_ && audioEngine_ == e) return audio_;
     // Stopping never brings the service into being; playing does.
-    return e ? e->findService<engine::Audio>() : nullptr;
+    audio_ = e->findService<engine::Audio>();
+    audioEngine_ = e;
+    return audio_;
 }
 
 double AudioSource::now() const {

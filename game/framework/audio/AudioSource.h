@@ -82,4 +82,8 @@ private:
     double pausedTotal_ = 0;
     std::uint64_t playCount_ = 0;
     std::vector<OneShot> oneShots_;
+    // The engine's sound service once it exists; it lives as long as the engine, which outlives
+    // every source in it. The pool asks every source whether it plays on each effect.
+    mutable engine::Audio* audio_ = nullptr;
+    mutable engine::Engine* audioEngine_ = nullptr;
 };
