@@ -40,13 +40,15 @@ bool PM::ShowHead() {
             show_(head.name, head.param);
             return first;
         }
+        // Nothing could close a dialog that never opened, so one without a class or without a
+        // skin would hold every dialog behind it.
         if (!ViewRegistry::HasPanel(head.name)) {
-            // A dialog of a later build: it keeps its place so the order stays as asked.
-            LogUtil::Log("PM", "no panel class for " + std::string(PanelNameText(head.name)) + "; kept at the head");
-            return false;
+            DebugUtil::LogWarn("PM", "no panel class for " + std::string(PanelNameText(head.name)) + "; skipped, next in queue");
+        } else if (PanelMgr::Instance().ShowPanel(head.name, head.param)) {
+            return first;
+        } else {
+            DebugUtil::LogError("PM", std::string(PanelNameText(head.name)) + " could not be shown; next in queue");
         }
-        if (PanelMgr::Instance().ShowPanel(head.name, head.param)) return first;
-        DebugUtil::LogError("PM", std::string(PanelNameText(head.name)) + " could not be shown; next in queue");
         if (!mAppendPanel.empty() && mAppendPanel.front().name == head.name) mAppendPanel.erase(mAppendPanel.begin());
         first = false;
     }

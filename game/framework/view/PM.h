@@ -3,10 +3,9 @@
 // dialog on screen; every panel's Close advances the queue (showNextPanel).
 //
 // Showing goes to the show hook when one is set (a stand-in for dialogs not built yet), else to
-// PanelMgr. A dialog whose skin cannot be shown is logged with its name and left out, and the
-// queue moves on to the next, so a broken dialog never blocks the ones behind it. A name with
-// no class yet (a dialog of a later build) is logged and keeps its place at the head until a
-// Close moves the queue on.
+// PanelMgr. A dialog that cannot be shown there (no class registered under its name, or no
+// skin) is logged with its name and left out, and the queue moves on to the next: a missing
+// dialog never blocks the ones behind it.
 //
 // Single instance (Instance()); Singletons::resetAll() drops it.
 

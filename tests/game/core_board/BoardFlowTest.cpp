@@ -59,6 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- end of a cascade
 
+// What the board asked the dialog queue to show. These tests register no dialog classes, and
+// the queue skips a dialog it has no class for, so the request is caught on its way.
+struct ShownDialogs {
+    std::vector<PM::PanelInfo> list;
+    ShownDialogs() {
+        PM::Instance().SetShowHook([this](PanelName name, const ParamList& args) { list.push_back({name, args}); });
+    }
+    ~ShownDialogs() { PM::Instance().SetShowHook({}); }
+};
+
 class Listener : public IMsgReceiver {
 public:
     int heard = 0;
@@ -77,6 +87,7 @@ TEST_F(BoardTest, UndecidedLevelUnlocksAndReportsTheMove) {
 
 TEST_F(BoardTest, ServedOrdersClearTheBoardThenTheWinWaitsForLevelEnd) {
     StartBoard();
+    ShownDialogs shown;
     GameMng& gm = GameMng::Instance();
     gm.canOperate = false;
     gm.taskEnd = true;
@@ -94,31 +105,33 @@ TEST_F(BoardTest, ServedOrdersClearTheBoardThenTheWinWaitsForLevelEnd) {
     EXPECT_TRUE(PM::Instance().mAppendPanel.empty()) << "the order side has not decided yet";
     EXPECT_FALSE(gm.canOperate);
     gm.LevelEnd(true);
-    ASSERT_EQ(PM::Instance().mAppendPanel.size(), 1u);
-    EXPECT_EQ(PM::Instance().mAppendPanel.front().name, PanelName::Panel_Level_Up);
+    ASSERT_EQ(shown.list.size(), 1u);
+    EXPECT_EQ(shown.list[0].name, PanelName::Panel_Level_Up);
 }
 
 TEST_F(BoardTest, LevelDecidedBeforeTheClearEndsOpensTheResultWhenItEnds) {
     StartBoard();
+    ShownDialogs shown;
     GameMng& gm = GameMng::Instance();
     gm.taskEnd = true;
     gm.LevelEnd(true);
     EXPECT_TRUE(PM::Instance().mAppendPanel.empty()) << "the board is still playing";
     board().CheckLevelEnd();
     engine().step(MatchGame::kClearShake + MatchGame::kClearEnd + 0.05);
-    ASSERT_EQ(PM::Instance().mAppendPanel.size(), 1u);
-    EXPECT_EQ(PM::Instance().mAppendPanel.front().name, PanelName::Panel_Level_Up);
+    ASSERT_EQ(shown.list.size(), 1u);
+    EXPECT_EQ(shown.list[0].name, PanelName::Panel_Level_Up);
 }
 
 TEST_F(BoardTest, MovesRunOutWithoutTheOrdersServedOpensTheFailDialog) {
     StartBoard();
+    ShownDialogs shown;
     GameMng& gm = GameMng::Instance();
     gm.canOperate = false;  // as after the release of the last move's chain
     gm.LevelEnd(false);
     board().CheckLevelEnd();
-    ASSERT_EQ(PM::Instance().mAppendPanel.size(), 1u);
-    EXPECT_EQ(PM::Instance().mAppendPanel.front().name, PanelName::Panel_Fail);
-    EXPECT_TRUE(PM::Instance().mAppendPanel.front().param.empty());
+    ASSERT_EQ(shown.list.size(), 1u);
+    EXPECT_EQ(shown.list[0].name, PanelName::Panel_Fail);
+    EXPECT_TRUE(shown.list[0].param.empty());
     EXPECT_FALSE(gm.canOperate);
 }
 
@@ -135,6 +148,7 @@ class ChangeLevelTest : public BoardTest, public ::testing::WithParamInterface<R
 
 TEST_P(ChangeLevelTest, QueuesTheResultAndReportsIt) {
     StartBoard();
+    ShownDialogs shown;
     const ResultCase& c = GetParam();
     GameMng& gm = GameMng::Instance();
     const ShopConfig& shop = *ShopConfig::Get(gm.gModel.shopId);
@@ -146,14 +160,14 @@ TEST_P(ChangeLevelTest, QueuesTheResultAndReportsIt) {
     DotManager::Instance().clearRecord();
     board().ChangeLevel();
 
-    ASSERT_EQ(PM::Instance().mAppendPanel.size(), 1u);
-    const PM::PanelInfo& shown = PM::Instance().mAppendPanel.front();
-    EXPECT_EQ(shown.name, c.panel);
+    ASSERT_EQ(shown.list.size(), 1u);
+    const PM::PanelInfo& dialog = shown.list[0];
+    EXPECT_EQ(dialog.name, c.panel);
     std::vector<std::pair<std::string, nlohmann::json>> events;
     for (const auto& e : DotManager::Instance().sentEvents())
         if (e.service == DotManager::Service::Analytics) events.emplace_back(e.name, e.properties);
     if (!c.win) {
-        EXPECT_TRUE(shown.param.empty());
+        EXPECT_TRUE(dialog.param.empty());
         EXPECT_EQ(UserNetData::Instance().getUserNetInfo().passLevel, 0);
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(events[0].first, "revive_dialog_show");
@@ -163,8 +177,8 @@ TEST_P(ChangeLevelTest, QueuesTheResultAndReportsIt) {
         return;
     }
     EXPECT_EQ(UserNetData::Instance().getUserNetInfo().passLevel, 1) << "the pass count is saved";
-    if (c.panel == PanelName::Panel_Win) EXPECT_EQ(shown.param.get<int>(0), level.clientNum) << "the shop's last level shows its customers";
-    else EXPECT_EQ(shown.param.get<int>(0), 1) << "any other level shows the new pass count";
+    if (c.panel == PanelName::Panel_Win) EXPECT_EQ(dialog.param.get<int>(0), level.clientNum) << "the shop's last level shows its customers";
+    else EXPECT_EQ(dialog.param.get<int>(0), 1) << "any other level shows the new pass count";
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].first, "level_up");
     EXPECT_EQ(events[1].second, (nlohmann::json{{"Game_Finish_Type", 1}, {"level_ID", level.id}}));

@@ -95,13 +95,19 @@ TEST_F(PMTest, ADialogWhoseSkinIsMissingDoesNotBlockTheQueue) {
     EXPECT_TRUE(pm().appendPanel(PanelName::Panel_Fail)) << "the next dialog shows at once";
 }
 
-TEST_F(PMTest, ADialogWithoutAClassIsLoggedAndKeepsItsPlace) {
+TEST_F(PMTest, ADialogWithoutAClassIsLoggedAndSkipped) {
+    // Alone: not shown, and the queue is free for the next dialog at once.
     EXPECT_FALSE(pm().appendPanel(PanelName::Panel_Share));
-    EXPECT_TRUE(log_.contains("Panel_Share"));
-    EXPECT_EQ(queued(), (std::vector<PanelName>{PanelName::Panel_Share}));
-    pm().appendPanel(PanelName::Panel_Setting);
-    pm().showNextPanel();
-    EXPECT_TRUE(panels().isShowPanel(PanelName::Panel_Setting));
+    EXPECT_TRUE(log_.contains("no panel class for Panel_Share"));
+    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(pm().appendPanel(PanelName::Panel_Setting));
+
+    // Behind the one on screen, between two real ones: the queue goes straight past it.
+    pm().appendPanel(PanelName::Panel_Share);
+    pm().appendPanel(PanelName::Panel_Win, {10});
+    closeHead();
+    EXPECT_TRUE(panels().isShowPanel(PanelName::Panel_Win));
+    EXPECT_EQ(queued(), (std::vector<PanelName>{PanelName::Panel_Win}));
 }
 
 TEST_F(PMTest, AShowHookTakesTheDialogsInsteadOfThePanelManager) {

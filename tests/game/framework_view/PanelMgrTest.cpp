@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
+#include "engine/backend/Backend.h"
+#include "engine/render/Image.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "game/core/level/ModeSelection.h"
@@ -250,6 +253,40 @@ TEST_F(PanelMgrTest, AnOpenPanelPausesTheOrderSideAndClosingResumesIt) {
         EXPECT_EQ(side.calls, c.afterClose);
         EXPECT_FALSE(panels().isShowPanel(c.name));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Drawn frames over a white screen, so the mask's darkness can be read off the pixels.
+class PanelMaskPixels : public viewtest::ViewScene {
+protected:
+    engine::EngineConfig makeConfig() override {
+        engine::EngineConfig c = ViewScene::makeConfig();
+        c.drawFrames = true;
+        return c;
+    }
+    std::array<int, 3> pixelAt(int x, int y) {
+        engine::Image shot;
+        EXPECT_TRUE(engine().backend().readPixels(shot));
+        const uint8_t* p = shot.pixel(x, y);
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST_F(PanelMaskPixels, MaskDarkensTheSceneByItsOpacity) {
+    Node& white = canvas().createChild("White");
+    white.setLayer(5);
+    white.addComponent<engine::ui::RectTransform>().stretchToParent();
+    white.addComponent<engine::ui::Image>();
+    frame();
+    EXPECT_EQ(pixelAt(40, 40), (std::array<int, 3>{255, 255, 255}));
+    ASSERT_NE(panels().ShowPanel(PanelName::Panel_Setting), nullptr);
+    frame(2);
+    auto px = pixelAt(40, 40);
+    // Black at 0.8 over white leaves a fifth of the light.
+    for (int c : px) EXPECT_NEAR(c, 51, 2);
 }
 
 }  // namespace
