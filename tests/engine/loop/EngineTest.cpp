@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -234,4 +235,86 @@ TEST_F(EngineLoop, PreferencesLiveInTheDataDirectory) {
     SetUp();
     EXPECT_EQ(engine().prefs().getString("k"), "v");
     EXPECT_TRUE(std::filesystem::exists(dataDir_.path() / "prefs.db"));
+}
+
+namespace {
+// Frame hooks of assorted shapes, each writing "<name>.<hook>" into the journal.
+struct Noted : engine::Component {
+    explicit Noted(std::string n) : name(std::move(n)) {}
+    std::string name;
+    void note(const char* what) {
+        if (journal) journal->push_back(name + "." + what);
+    }
+};
+struct LateOnly : Noted {
+    using Noted::Noted;
+    void lateUpdate(double) override { note("late"); }
+};
+struct FixedOnly : Noted {
+    using Noted::Noted;
+    void fixedUpdate(double) override { note("fixed"); }
+};
+struct Updater : Noted {
+    using Noted::Noted;
+    void update(double) override { note("update"); }
+};
+// Inherits its update from the class above.
+struct InheritsUpdate : Updater {
+    using Updater::Updater;
+};
+// Overrides update and also calls the engine's empty one, as panels do through their bases.
+struct CallsBaseUpdate : Noted {
+    using Noted::Noted;
+    void update(double dt) override {
+        engine::Component::update(dt);
+        note("update");
+    }
+};
+struct Silent : Noted {
+    using Noted::Noted;
+};
+}  // namespace
+
+TEST_F(EngineLoop, EachComponentGetsTheFrameHooksItsTypeOverrides) {
+    Node& n = engine().createNode("N");
+    n.addComponent<LateOnly>("late");
+    n.addComponent<FixedOnly>("fixed");
+    n.addComponent<InheritsUpdate>("inherits");
+    n.addComponent<CallsBaseUpdate>("base");
+    n.addComponent<Silent>("silent");
+    engine().stepFrames(1);  // starts
+    calls.clear();
+    engine().manualClock()->advance(0.02);  // a frame of exactly one fixed step
+    engine().runFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"fixed.fixed", "inherits.update", "base.update", "late.late"}));
+    calls.clear();
+    engine().stepFrames(6);  // the base call did not make the engine drop the override
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "base.update"), 6);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "late.late"), 6);
+}
+
+TEST_F(EngineLoop, UpdatesFollowTheOrderOfEnablingThroughChurn) {
+    // Many components come and go (the lists drop their holes now and then); the survivors keep
+    // updating once a frame in the order they were last enabled.
+    Node& root = engine().createNode("Root");
+    std::vector<Updater*> keep;
+    for (int i = 0; i < 4; ++i) keep.push_back(&root.createChild("K").addComponent<Updater>("k" + std::to_string(i)));
+    for (int round = 0; round < 3; ++round) {
+        std::vector<Node*> churn;
+        for (int i = 0; i < 60; ++i) {
+            Node& c = root.createChild("C");
+            c.addComponent<Updater>("churn");
+            c.addComponent<LateOnly>("churn");
+            churn.push_back(&c);
+        }
+        engine().stepFrames(1);
+        for (Node* c : churn) c->destroy();
+        engine().stepFrames(1);
+    }
+    keep[1]->setEnabled(false);
+    keep[1]->setEnabled(true);  // now the last enabled
+    keep[2]->node().setActive(false);
+    calls.clear();
+    engine().stepFrames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"k0.update", "k3.update", "k1.update"}));
 }
