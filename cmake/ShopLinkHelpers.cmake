@@ -1,9 +1,38 @@
-# shoplink_add_test(<name> LIBS <libs...> SOURCES <files...>)
+# Headers that nearly every translation unit parses: json.hpp comes in through
+# engine/core/Settings.h, so each one pays for it. Only system and third-party headers go in,
+# so a project header that forgets an include of its own still fails somewhere.
+set(SHOPLINK_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
+  <string_view> <thread> <unordered_map> <utility> <vector> <nlohmann/json.hpp>)
+
+# shoplink_precompile(<target> [REUSE_FROM <owner>] [EXTRA <headers...>])
+# Gives <target> the shared precompiled header, or reuses <owner>'s. A reusing target must be
+# compiled with exactly the owner's flags (g++ warns "not used because ..." under -Winvalid-pch).
+function(shoplink_precompile target)
+  cmake_parse_arguments(ARG "" "REUSE_FROM" "EXTRA" ${ARGN})
+  if(NOT SHOPLINK_PCH)
+    return()
+  endif()
+  if(ARG_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${SHOPLINK_PCH_HEADERS} ${ARG_EXTRA})
+  endif()
+endfunction()
+
+# shoplink_add_test(<name> LIBS <libs...> SOURCES <files...> [PCH_FROM <owner>])
 # One test program per subsystem; every test runs headless (dummy SDL drivers) with its own data dir.
+# PCH_FROM reuses the precompiled header of a target built with the same flags.
 function(shoplink_add_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} shoplink_testsupport GTest::gtest GTest::gmock Threads::Threads)
+  if(ARG_PCH_FROM)
+    shoplink_precompile(${name} REUSE_FROM ${ARG_PCH_FROM})
+  else()
+    shoplink_precompile(${name} EXTRA <gtest/gtest.h>)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
@@ -12,15 +41,20 @@ function(shoplink_add_test name)
 endfunction()
 
 # Every directory under <root> with .cpp files becomes one test program <prefix>_<dir>_tests.
+# The programs share one precompiled header: PCH_FROM's, else the first program's.
 function(shoplink_add_test_dirs root prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS" ${ARGN})
+  set(owner ${ARG_PCH_FROM})
   file(GLOB dirs LIST_DIRECTORIES true ${root}/*)
   foreach(dir ${dirs})
     if(IS_DIRECTORY ${dir})
       file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
       if(srcs)
         get_filename_component(leaf ${dir} NAME)
-        shoplink_add_test(${prefix}_${leaf}_tests LIBS ${ARG_LIBS} SOURCES ${srcs})
+        shoplink_add_test(${prefix}_${leaf}_tests LIBS ${ARG_LIBS} SOURCES ${srcs} PCH_FROM ${owner})
+        if(NOT owner)
+          set(owner ${prefix}_${leaf}_tests)
+        endif()
       endif()
     endif()
   endforeach()
