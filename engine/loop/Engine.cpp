@@ -1,6 +1,7 @@
 #include "engine/loop/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -68,6 +69,11 @@ std::uint8_t Engine::frameHooksOf(Component& c) {
 
 Engine* Engine::current() { return currentEngine; }
 
+std::size_t detail::nextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed) {
     assetDir_ = !config_.assetDir.empty() ? config_.assetDir : envOr("SHOPLINK_ASSET_DIR", SHOPLINK_DEFAULT_ASSET_DIR);
@@ -99,6 +105,7 @@ Engine::~Engine() {
     destroyNow(std::move(persistentRoot_));
     while (!services_.empty()) services_.pop_back();
     serviceIndex_.clear();
+    serviceSlots_.clear();
     backend_.reset();
     if (currentEngine == this) currentEngine = nullptr;
 }

@@ -56,6 +56,16 @@ struct EngineConfig {
     std::string fontPath;             // UI text face; empty: $SHOPLINK_FONT, else fontconfig's CJK match
 };
 
+namespace detail {
+std::size_t nextServiceSlot();
+// A small number per service type, so that finding a service is an index, not a hash of its name.
+template <class T>
+std::size_t serviceSlot() {
+    static const std::size_t slot = nextServiceSlot();
+    return slot;
+}
+}  // namespace detail
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -191,6 +201,7 @@ private:
 
     std::vector<std::unique_ptr<EngineService>> services_;
     std::unordered_map<std::type_index, EngineService*> serviceIndex_;
+    std::vector<EngineService*> serviceSlots_;  // by detail::serviceSlot<T>(); null: not made
 
     double time_ = 0;
     double deltaTime_ = 0;
@@ -206,17 +217,23 @@ private:
 
 template <class T>
 T& Engine::service() {
+    const std::size_t slot = detail::serviceSlot<T>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T&>(*serviceSlots_[slot]);
     auto it = serviceIndex_.find(typeid(T));
     if (it != serviceIndex_.end()) return static_cast<T&>(*it->second);
     auto owned = std::make_unique<T>(*this);
     T& ref = *owned;
     serviceIndex_.emplace(typeid(T), owned.get());
+    if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = owned.get();
     services_.push_back(std::move(owned));
     return ref;
 }
 
 template <class T>
 T* Engine::findService() const {
+    const std::size_t slot = detail::serviceSlot<T>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T*>(serviceSlots_[slot]);
     auto it = serviceIndex_.find(typeid(T));
     return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
 }

@@ -10,6 +10,7 @@
 #include "engine/render/Image.h"
 #include "engine/res/BuiltinReaders.h"
 #include "engine/res/LoadContext.h"
+#include "engine/res/PngSize.h"
 #include "engine/res/PrefabReader.h"
 
 namespace engine {
@@ -209,6 +210,15 @@ std::shared_ptr<Texture> Resources::loadTexture(const std::string& path) {
         std::filesystem::path file = locate(p, {".png", ".jpg"});
         if (file.empty()) return nullptr;
         Image image;
+        // A backend that draws nothing keeps only a texture's size, so a sound PNG is not
+        // decoded for it: headless runs and tests load pictures at the cost of reading a file.
+        if (!engine_.backend().draws() && file.extension() == ".png" && readPngSize(file, image.width, image.height)) {
+            auto texture = engine_.backend().createTexture(image);
+            if (texture) {
+                texture->setName(p);
+                return texture;
+            }
+        }
         if (!loadImageFile(file.string(), image) || image.empty()) {
             Log::warn(kTag, "cannot decode the picture \"" + p + "\" (" + file.string() + ")");
             return nullptr;

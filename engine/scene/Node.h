@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -190,10 +191,22 @@ T& Node::addComponent(Args&&... args) {
     return ref;
 }
 
+namespace detail {
+// A final component type is matched by its type id alone, which is cheaper than the class
+// hierarchy walk of dynamic_cast and gives the same answer.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* Node::getComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
+        if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyRequested_) return t;
     return nullptr;
 }
 
@@ -207,7 +220,7 @@ template <class T>
 std::vector<T*> Node::getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+        if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyRequested_) out.push_back(t);
     return out;
 }
 

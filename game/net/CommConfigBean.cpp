@@ -1,5 +1,7 @@
 #include "game/net/CommConfigBean.h"
 
+#include <mutex>
+
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "game/data/JsonFields.h"
@@ -160,6 +162,16 @@ CommConfigBean CommConfigBean::Shipped() {
         return {};
     }
     DebugUtil::Log("config", std::string(text->text()));
-    if (auto bean = parse(text->text())) return *bean;
-    return {};
+    // Analytics asks for it with every event; the last parse is kept with the text it came from,
+    // which is held so that the resource cache hands out that same text while its engine lives.
+    static std::mutex guard;
+    static std::shared_ptr<engine::TextAsset> parsedText;
+    static CommConfigBean parsed;
+    std::lock_guard lock(guard);
+    if (text == parsedText) return parsed;
+    auto bean = parse(text->text());
+    if (!bean) return {};
+    parsedText = text;
+    parsed = *bean;
+    return parsed;
 }
