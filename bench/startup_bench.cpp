@@ -1,11 +1,16 @@
-// Start-up, headless with frames drawn, from a fresh install:
-//   toLoadingFrame  engine made, first scene with Main built, frames until the loading scene's
-//                   first frame is drawn
-//   toMainFrame     on to the first frame of the main scene over the level, with the login
-//                   refused at once on a loopback port and "离线游戏" chosen (consent stored
-//                   beforehand). The bar's 0.03 s steps run on the manual clock, so this is the
-//                   work of the start-up, not the bar's pacing; "game_s" is the game time it took.
-// Each repeats and reports the median.
+// The program's start-up (shoplink::startGame), headless with every frame drawn, as a window
+// draws:
+//   toLoadingFrame      from a fresh install: engine made, the game's start, frames until the
+//                       loading scene's first frame is drawn
+//   toMainFrame         on to the first drawn frame of the main scene over the level, with the
+//                       login refused at once on a loopback port and "离线游戏" chosen (consent
+//                       stored beforehand)
+//   toInteractiveFrame  on to the first frame in which the board takes a drag (the level built,
+//                       its opening done)
+// The bar's 0.03 s steps run on the manual clock, so the wall time is the work of the start-up
+// and of drawing the bar's frames, not the bar's pacing; "game_s" is the game time the player
+// would wait (with a real clock, the wait as long as frames keep up with it). Each repeats and
+// reports the median.
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +27,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "apps/shoplink/GameStart.h"
 #include "engine/store/Prefs.h"
+#include "game/core/level/LevelBot.h"
 #include "game/framework/startup/Scene_Loading.h"
 #include "game/framework/startup/Scene_Main.h"
-#include "game/framework/startup/StartupScene.h"
 #include "game/framework/util/Singletons.h"
 #include "game/framework/view/SceneMgr.h"
 
@@ -57,17 +63,16 @@ struct Run {
         Singletons::resetAll();
         std::filesystem::remove_all(dir);
     }
-    void make(bool consented) {
+    void make(bool consented, bool draw = true) {
         Singletons::resetAll();
         engine::EngineConfig c;
         c.manualClock = true;
-        c.drawFrames = true;
+        c.drawFrames = draw;
         c.dataDir = dir.string();
         engine = std::make_unique<engine::Engine>(c);
         engine->settings().set("server.url", "http://127.0.0.1:" + std::to_string(refusedPort()));
         if (consented) (void)engine->prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1);
-        engine->registerScene("Game", [this](engine::Node& root) { buildStartScene(*engine, root); });
-        engine->loadScene("Game");
+        shoplink::startGame(*engine);
     }
     Scene_Loading* loading() const { return dynamic_cast<Scene_Loading*>(SceneMgr::Instance().current); }
     Scene_Main* mainScene() const { return dynamic_cast<Scene_Main*>(SceneMgr::Instance().current); }
@@ -92,6 +97,21 @@ void toLoadingFrame(benchmark::State& state) {
     }
 }
 
+// Runs the start-up with the login refused and offline chosen until `reached` holds; returns
+// the game time it took (negative when it was not reached).
+template <class Reached>
+double runToMain(Run& run, Reached reached) {
+    double t = 0;
+    for (int i = 0; i < 2000 && !reached(); ++i) {
+        run.engine->step(Scene_Loading::kStepSeconds);
+        t += Scene_Loading::kStepSeconds;
+        Scene_Loading* l = run.loading();
+        if (l && l->loginFail && l->loginFail->activeInHierarchy())
+            if (engine::Node* b = l->loginFail->find("Btn_Offline")) l->OnClick(*b);
+    }
+    return reached() ? t : -1;
+}
+
 void toMainFrame(benchmark::State& state) {
     engine::Log::setEcho(false);
     int n = 0;
@@ -102,20 +122,34 @@ void toMainFrame(benchmark::State& state) {
         holder.emplace(n++);
         Run& run = *holder;
         state.ResumeTiming();
-        run.make(true);
-        double t = 0;
-        for (int i = 0; i < 400 && !run.mainScene(); ++i) {
-            run.engine->step(Scene_Loading::kStepSeconds);
-            t += Scene_Loading::kStepSeconds;
-            Scene_Loading* l = run.loading();
-            if (l && l->loginFail && l->loginFail->activeInHierarchy())
-                if (engine::Node* b = l->loginFail->find("Btn_Offline")) l->OnClick(*b);
-        }
+        run.make(true, state.range(0) != 0);
+        gameSeconds = runToMain(run, [&] { return run.mainScene() != nullptr; });
         run.engine->stepFrames(1);  // the main scene's first drawn frame
-        gameSeconds = t;
-        if (!run.mainScene()) state.SkipWithError("no main scene");
+        if (gameSeconds < 0) state.SkipWithError("no main scene");
         state.PauseTiming();
         holder.reset();  // tearing down is not start-up
+        state.ResumeTiming();
+    }
+    state.counters["game_s"] = gameSeconds;
+}
+
+void toInteractiveFrame(benchmark::State& state) {
+    engine::Log::setEcho(false);
+    int n = 0;
+    double gameSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<Run> holder;
+        holder.emplace(n++);
+        Run& run = *holder;
+        state.ResumeTiming();
+        run.make(true, state.range(0) != 0);
+        LevelBot bot(*run.engine);
+        // The frame in which Ready() first holds has been drawn: a drag now is taken.
+        gameSeconds = runToMain(run, [&] { return run.mainScene() != nullptr && bot.Ready(); });
+        if (gameSeconds < 0) state.SkipWithError("the board never took a drag");
+        state.PauseTiming();
+        holder.reset();
         state.ResumeTiming();
     }
     state.counters["game_s"] = gameSeconds;
@@ -124,6 +158,9 @@ void toMainFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(toLoadingFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(toMainFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+// Argument "drawn": 1 draws every frame as a window does, 0 leaves the drawing out, which
+// separates the start-up's own work from the software drawing of the bar's frames.
+BENCHMARK(toMainFrame)->ArgName("drawn")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(toInteractiveFrame)->ArgName("drawn")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
