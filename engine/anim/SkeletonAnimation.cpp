@@ -14,7 +14,8 @@ constexpr int kMaxCompletionsPerUpdate = 16;
 }  // namespace
 
 SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& o)
-    : Cloneable<SkeletonAnimation>(o), data_(o.data_), ui_(o.ui_), parts_(o.parts_), shown_(o.shown_), timeScale_(o.timeScale_) {
+    : Cloneable<SkeletonAnimation>(o), data_(o.data_), ui_(o.ui_), parts_(o.parts_), shown_(o.shown_),
+      atSetup_(o.atSetup_), timeScale_(o.timeScale_) {
     tracks_.resize(o.tracks_.size());
     for (std::size_t i = 0; i < o.tracks_.size(); ++i) {
         auto copyEntry = [](const std::shared_ptr<SkeletonTrackEntry>& e) {
@@ -36,6 +37,7 @@ void SkeletonAnimation::setSkeleton(std::shared_ptr<const SkeletonData> data, Sp
         if (Node* n = p.get()) n->destroy();
     parts_.clear();
     shown_.clear();
+    atSetup_.clear();
     tracks_.clear();
     data_ = std::move(data);
     if (!data_) return;
@@ -60,6 +62,7 @@ void SkeletonAnimation::setSkeleton(std::shared_ptr<const SkeletonData> data, Sp
         parts_.emplace_back(&n);
         pushPose(i, Pose{def.position, def.rotation, def.scale, def.color, def.sprite}, true);
     }
+    atSetup_.assign(defs.size(), 1);
 }
 
 Node* SkeletonAnimation::part(std::string_view name) const {
@@ -115,6 +118,7 @@ void SkeletonAnimation::setToSetupPose() {
     const auto& defs = data_->parts();
     for (std::size_t i = 0; i < defs.size(); ++i)
         pushPose(i, Pose{defs[i].position, defs[i].rotation, defs[i].scale, defs[i].color, defs[i].sprite}, true);
+    atSetup_.assign(defs.size(), 1);
 }
 
 void SkeletonAnimation::applyPose() {
@@ -124,6 +128,8 @@ void SkeletonAnimation::applyPose() {
     pose.resize(defs.size());
     for (std::size_t i = 0; i < defs.size(); ++i)
         pose[i] = PoseRef{defs[i].position, defs[i].rotation, defs[i].scale, defs[i].color, &defs[i].sprite};
+    keyed_.assign(defs.size(), 0);
+    if (atSetup_.size() != defs.size()) atSetup_.assign(defs.size(), 0);
     for (auto& track : tracks_) {
         const SkeletonTrackEntry* e = track.current.get();
         if (!e) continue;
@@ -131,6 +137,7 @@ void SkeletonAnimation::applyPose() {
         float t = e->loop_ && dur > 0 ? std::fmod(e->time_, dur) : std::min(e->time_, dur);
         for (const auto& tl : e->clip_->timelines) {
             PoseRef& p = pose[std::size_t(tl.part)];
+            keyed_[std::size_t(tl.part)] = 1;
             float v[4] = {0, 0, 0, 0};
             switch (tl.property) {
             case SkeletonProperty::Position:
@@ -155,7 +162,11 @@ void SkeletonAnimation::applyPose() {
             }
         }
     }
-    for (std::size_t i = 0; i < pose.size(); ++i) pushPose(i, pose[i], false);
+    for (std::size_t i = 0; i < pose.size(); ++i) {
+        if (!keyed_[i] && atSetup_[i]) continue;
+        pushPose(i, pose[i], false);
+        atSetup_[i] = !keyed_[i];
+    }
 }
 
 // ---------------------------------------------------------------- tracks

@@ -136,6 +136,10 @@ private:
     std::vector<NodeRef> parts_;
     std::vector<Pose> shown_;   // what the part nodes show now, to skip unchanged writes
     std::vector<PoseRef> pose_; // applyPose's scratch, kept to spare an allocation per frame
+    std::vector<char> keyed_;   // applyPose's scratch: parts a playing timeline keys
+    // Parts that show their set-up pose as applyPose last left them; while no timeline keys such a
+    // part, pushing the set-up pose again would change nothing, so it is skipped.
+    std::vector<char> atSetup_;
     std::vector<Track> tracks_;
     float timeScale_ = 1;
 };

@@ -188,6 +188,33 @@ TEST_F(SkeletonAnimationTest, SetupPoseUndoesTheAnimation) {
     EXPECT_EQ(rotation(sk, "arm"), 0);
 }
 
+TEST_F(SkeletonAnimationTest, PartsTheNextAnimationDoesNotKeyGoBackToTheSetUpPose) {
+    // "jump" keys only the body's position: the arm and face the wave left turned and hidden
+    // return to their set-up pose when it starts, stay there while it plays, and move again
+    // once an animation keys them.
+    auto& sk = liveUi();
+    sk.setAnimation(0, "wave", true);
+    engine().step(0.9);
+    ASSERT_GT(rotation(sk, "arm"), 1);
+    auto* face = sk.part("face")->getComponent<engine::ui::Image>();
+    ASSERT_FALSE(face->enabled());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        sk.setAnimation(0, "jump", true);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(rotation(sk, "arm"), 0);
+            EXPECT_EQ(sk.part("arm")->localPosition(), (engine::Vec3{10, 20, 0}));
+            EXPECT_TRUE(face->enabled());
+            EXPECT_EQ(face->sprite().path, "Texture/hero/face0");
+            engine().step(0.1);
+        }
+        EXPECT_GT(sk.part("body")->localPosition().y, 0);
+        sk.setAnimation(0, "wave", true);
+        engine().step(0.25);
+        EXPECT_NEAR(rotation(sk, "arm"), 45, 1e-3);
+    }
+}
+
 TEST_F(SkeletonAnimationTest, UnknownAnimationWarnsAndChangesNothing) {
     auto& sk = liveUi();
     auto wave = sk.setAnimation(0, "wave", true);
