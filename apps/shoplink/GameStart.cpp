@@ -3,9 +3,6 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
-#include "game/core/home/HomeReaders.h"
-#include "game/dialogs/result/ResultDialogs.h"
-#include "game/framework/settings/SettingsViews.h"
 #include "game/framework/startup/StartupScene.h"
 #include "game/services/ads/AdDebugKeys.h"
 #include "game/services/analytics/AttributionObjectScript.h"
@@ -21,10 +18,7 @@ void startGame(engine::Engine& engine) {
     engine::Node& attribution = engine.createNode("AttributionObject");
     attribution.addComponent<AttributionObjectScript>();
     attribution.markPersistent();
-    RegisterResultDialogs();
-    SettingsViews::Register();
-    HomeReaders::EnsureRegistered(engine.resources());
-    // Main in the first scene runs the loading scene (login, consent) and then the main scene.
+    // The first scene registers the dialogs and skin readers; Main in it runs the loading scene (login, consent) and then the main scene.
     engine.registerScene("Game", [&engine](engine::Node& root) { buildStartScene(engine, root); });
     engine.loadScene("Game");
 }

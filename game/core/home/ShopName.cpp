@@ -10,9 +10,13 @@ void ShopName::awake() {
     if (engine::Node* n = node().find("LevelName")) mName = n->getComponent<engine::ui::Text>();
     MsgDispatcher::RegisterMsg(this, msg::EventShopChange, [this](const ParamList& p) {
         if (p.size() != 2) return;
-        if (mName) mName->setText(p.get<std::string>(1));
-        if (mNum) mNum->setText(std::to_string(p.get<int>(0)));
+        Show(p.get<int>(0), p.get<std::string>(1));
     });
+}
+
+void ShopName::Show(int shopId, const std::string& shopName) {
+    if (mName) mName->setText(shopName);
+    if (mNum) mNum->setText(std::to_string(shopId));
 }
 
 void ShopName::onDestroy() { MsgDispatcher::CancelLogicMsg(this, msg::EventShopChange, true); }

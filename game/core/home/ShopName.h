@@ -2,6 +2,8 @@
 // The shop title: on "event_shop_change" [shop id, shop name] the child "LevelName" shows the
 // name and "Image/LevelNum" the id. A message with another number of parameters is ignored.
 
+#include <string>
+
 #include "engine/scene/Component.h"
 #include "game/framework/msg/IMsgReceiver.h"
 
@@ -17,4 +19,6 @@ public:
 
     void awake() override;
     void onDestroy() override;
+    // What "event_shop_change" shows; the main scene also calls it for the shop entered before it.
+    void Show(int shopId, const std::string& shopName);
 };

@@ -6,6 +6,9 @@
 #include "game/core/level/LevelResultLine.h"
 #include "game/core/level/LevelScene.h"
 #include "game/data/DataManager.h"
+#include "game/data/RewardNewManager.h"
+#include "game/framework/audio/AudioController.h"
+#include "game/framework/settings/NetWorkeTemp.h"
 #include "game/framework/view/SceneMgr.h"
 #include "game/services/DotManager.h"
 
@@ -19,7 +22,14 @@ Main::~Main() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-void Main::awake() { gCurrent = this; }
+void Main::awake() {
+    gCurrent = this;
+    // The reward amounts read their stored state once here, so a broken record is reported at
+    // start rather than in the middle of the first reward.
+    RewardNewManager::Instance().getProportion();
+    RewardNewManager::Instance().getRewardNum();
+    AudioController::Ins().PlayBgm();
+}
 
 void Main::start() {
     DotManager::Instance().autoTrack();
@@ -34,6 +44,8 @@ void Main::goMain(const std::string&) {
         return;
     }
     entered_ = true;
+    // A second watch next to the loading scene's; each one checks every 0.5 s.
+    NetWorkeTemp::Ins().Init();
     engine::Log::info("main", "goMain");
     // The level lives beside the start-up object, under the scene root, behind the main scene's UI.
     engine::Node* root = node().parent() ? node().parent() : &node();

@@ -1,7 +1,9 @@
 #pragma once
-// Main: the start-up object of the first scene. On start it records the start and switches to
-// the loading scene; goMain (the host's answer to the permission request) builds the level
-// scene next to it, enters the stored level and switches to the main scene.
+// Main: the start-up object of the first scene. When made it reads the reward amounts' stored
+// state and starts the background music; on start it records the start and switches to the
+// loading scene; goMain (the host's answer to the permission request) starts a connectivity
+// watch, builds the level scene next to it, enters the stored level and switches to the main
+// scene.
 
 #include <string>
 

@@ -9,9 +9,12 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
+#include "game/framework/settings/NetWorkeTemp.h"
 #include "game/framework/settings/OfflineManager.h"
+#include "game/framework/settings/UpdateNotice.h"
 #include "game/framework/startup/LoginClient.h"
 #include "game/framework/startup/Main.h"
+#include "game/framework/view/PanelMgr.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
 
@@ -70,7 +73,7 @@ void Scene_Loading::Login() {
                   [this](bool ok, const std::string& reason) { OnLogin(ok, reason); });
 }
 
-void Scene_Loading::OnLogin(bool success, const std::string& reason) {
+void Scene_Loading::OnLogin(bool success, const std::string& reason, const nlohmann::json& answers) {
     DotManager::Instance().userSet("last_login_new", static_cast<std::int64_t>(std::time(nullptr)));
     if (!success) {
         engine::Log::warn("Scene_Loading", "login failed: " + reason);
@@ -78,8 +81,54 @@ void Scene_Loading::OnLogin(bool success, const std::string& reason) {
         index = 5;
         return;
     }
-    // The user data, update notice, configuration and lottery record come with the server.
-    index = 6;
+    loginFailed_ = false;
+    if (loginFail) loginFail->setActive(false);
+    // The login, then the user data, the configuration with the withdrawal set-up and the
+    // lottery record: their services come with the server, so they count as done.
+    index = 5;
+    const nlohmann::json* update = nullptr;
+    if (answers.is_object())
+        if (auto it = answers.find("update"); it != answers.end()) update = &*it;
+    OnUpdate(update ? *update : nlohmann::json());
+}
+
+namespace {
+// A notice field as text: the server sends the versions as text, a number is taken as well.
+std::string field(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end()) return "";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return "";
+}
+}  // namespace
+
+void Scene_Loading::OnUpdate(const nlohmann::json& update) {
+    const nlohmann::json* body = &update;
+    if (update.is_object())
+        if (auto it = update.find("data"); it != update.end() && it->is_object()) body = &*it;
+    if (!body->is_object()) {
+        if (!update.is_null()) engine::Log::warn("Scene_Loading", "update notice is not a record: " + update.dump());
+        ++index;
+        return;
+    }
+    UpdateNotice notice{field(*body, "title"), field(*body, "des"), field(*body, "path"), field(*body, "force_version"),
+                        field(*body, "latest_version")};
+    UpdateNotice::Set(notice);
+    const int version = AppVersionNumber();
+    if (version >= NoticeVersion(notice.force_version) && version >= NoticeVersion(notice.latest_version)) {
+        ++index;
+        return;
+    }
+    // The bar waits for the dialog; the scene may be gone by the time it closes.
+    engine::NodeRef self = &node();
+    std::function<void()> done = [self] {
+        if (auto* scene = self ? self->getComponent<Scene_Loading>() : nullptr) ++scene->index;
+    };
+    if (!PanelMgr::Instance().ShowPanel(PanelName::Panel_Update, ParamList{done})) {
+        engine::Log::warn("Scene_Loading", "the update dialog did not open; loading goes on");
+        ++index;
+    }
 }
 
 void Scene_Loading::update(double dt) {
@@ -112,6 +161,7 @@ void Scene_Loading::goMain() {
 }
 
 void Scene_Loading::Permission() {
+    NetWorkeTemp::Ins().Init();
     if (DataManager::isFirstLogin()) DotManager::Instance().TGAsendEvent("first_home_show");
     DotManager::Instance().TGAsendEvent("home_show");
     AndroidSend::requestPermission();

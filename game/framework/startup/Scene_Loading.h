@@ -4,12 +4,18 @@
 // installation for consent ("key_agree_view" = 1), then asks the host for permissions; the
 // desktop host answers at once, so Main::goMain follows directly.
 //
-// No game server exists yet, so only the login is asked; its success stands for the six steps.
-// A failed login moves the target to 95 % and shows the "LoginFail" view: "Btn_Retry" logs in
-// again, "Btn_Offline" marks the run offline and lets the bar finish.
+// No game server exists yet, so only the login is asked. A successful login counts the login
+// step and the user data, configuration, withdrawal and lottery steps; the update step follows
+// the answers it carries (OnLogin). A failed login moves the target to 95 % and shows the
+// "LoginFail" view: "Btn_Retry" logs in again, "Btn_Offline" marks the run offline and lets the
+// bar finish; offline there is no update notice.
+//
+// The permission step starts the connectivity watch (NetWorkeTemp).
 
 #include <memory>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "game/framework/view/SceneBase.h"
 
@@ -49,12 +55,19 @@ public:
 
     bool loginFailed() const { return loginFailed_; }
 
+    // The login's outcome. `answers` holds the server's answers by key; "update" is the update
+    // notice, {"data": {latest_version, force_version, path, title, des}} or that record itself.
+    void OnLogin(bool success, const std::string& reason, const nlohmann::json& answers = nullptr);
+    // The update step: stores the notice (UpdateNotice) and, when this version is below its
+    // forced or latest version, shows Panel_Update, whose close completes the step; otherwise
+    // the step completes at once. A null or unreadable notice counts as none.
+    void OnUpdate(const nlohmann::json& update);
+
 protected:
     void update(double dt) override;
 
 private:
     void Login();
-    void OnLogin(bool success, const std::string& reason);
     void goMain();
     void Permission();
 

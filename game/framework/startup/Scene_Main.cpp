@@ -6,6 +6,10 @@
 #include "engine/loop/Engine.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/core/config/ShopConfig.h"
+#include "game/core/home/MoneyFly.h"
+#include "game/core/home/MoneyTip.h"
+#include "game/core/home/ShopName.h"
 #include "game/core/level/GameMng.h"
 #include "game/data/CommDataManager.h"
 #include "game/framework/msg/MsgDispatcher.h"
@@ -52,6 +56,20 @@ void Scene_Main::OnInit(const ParamList& args) {
     if (engine::Node* n = Find("HomeMoney")) mHomeMoney = n->getComponent<engine::ui::Text>();
     if (!mHomeMoney) engine::Log::warn("Scene_Main", "the skin has no HomeMoney text");
     FylImage = Find("flyImg");
+    MoneyTip::Target = FylImage;
+    if (engine::Node* n = Find("MoneyFly")) moneyFly = n->getComponent<MoneyFly>();
+    if (moneyFly) {
+        if (!moneyFly->targetEnd) moneyFly->targetEnd = FylImage;
+        if (!moneyFly->mHomeMoney && mHomeMoney) moneyFly->mHomeMoney = &mHomeMoney->node();
+    } else {
+        engine::Log::warn("Scene_Main", "the skin has no MoneyFly; the balance is rewritten without coins");
+    }
+    if (engine::Node* n = Find("ShopName")) shopName = n->getComponent<ShopName>();
+    // The level was entered before this scene existed, so its "event_shop_change" went unheard.
+    if (shopName) {
+        const int shop = GameMng::Instance().gModel.shopId;
+        shopName->Show(shop, ShopConfig::GetOrFallback(shop).name);
+    }
     Btn_Share = Find("Btn_Share");
     trs_lottery = Find("Btn_Lottery");
     trs_lottery_red = Find("LotteryRed");
@@ -71,7 +89,12 @@ void Scene_Main::OnInit(const ParamList& args) {
     later("queued lottery");
 }
 
-void Scene_Main::OnFlyMoney(const ParamList&) { later("money fly"); }
+void Scene_Main::OnFlyMoney(const ParamList&) {
+    if (moneyFly)
+        moneyFly->fly();
+    else
+        RefreshMoney();
+}
 
 void Scene_Main::OnShowed() {
     RefreshMoney();
@@ -97,6 +120,7 @@ void Scene_Main::onDestroy() {
     MsgDispatcher::CancelLogicMsg(this, EVENT_FLY_MONEY);
     MsgDispatcher::CancelLogicMsg(this, EVENT_REFRESH_MONEY);
     if (instacne == this) instacne = nullptr;
+    if (MoneyTip::Target.get() == FylImage) MoneyTip::Target = nullptr;
     SceneBase::onDestroy();
 }
 

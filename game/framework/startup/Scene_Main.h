@@ -1,7 +1,12 @@
 #pragma once
-// Scene_Main: the shop screen's UI over the level: the balance, the entry buttons of the
-// dialogs and, with the setting "debug" on, the debug bar (Btn_Complete, Btn_next,
-// Btn_EnterLevel with Input_shop/Input_level, Btn_High with Input_Ecpm).
+// Scene_Main: the shop screen's UI over the level: the balance, the shop title, the floating
+// red envelope, the entry buttons of the dialogs and, with the setting "debug" on, the debug bar
+// (Btn_Complete, Btn_next, Btn_EnterLevel with Input_shop/Input_level, Btn_High with Input_Ecpm).
+//
+// The home effects live in the skin (HomeReaders): "MoneyFly" flies its coins to "flyImg" and
+// rolls "HomeMoney" on "event_fly_money"; "TipProgress" (HomeTipProgress) and "LevelProgress"
+// listen from the start but are hidden; counter coins (MoneyTip) fly to "flyImg". A skin that
+// lacks the fly's references gets them here.
 //
 // The piggy bank, lottery, withdrawal and device check belong to dialogs and services of later
 // builds: where they would run, a log line under "Scene_Main" says so and nothing else happens.
@@ -14,6 +19,8 @@
 namespace engine::ui {
 class Text;
 }
+class MoneyFly;
+class ShopName;
 
 class Scene_Main : public SceneBase, public IMsgReceiver {
 public:
@@ -33,6 +40,8 @@ public:
     engine::Node* trs_lottery = nullptr;
     engine::Node* trs_lottery_red = nullptr;
     engine::Node* debugBar = nullptr;
+    MoneyFly* moneyFly = nullptr;
+    ShopName* shopName = nullptr;
 
     void OnInitFront() override;
     void OnInit(const ParamList& args) override;

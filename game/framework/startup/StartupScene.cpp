@@ -3,6 +3,9 @@
 #include "engine/loop/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/home/HomeReaders.h"
+#include "game/dialogs/result/ResultDialogs.h"
+#include "game/framework/settings/SettingsViews.h"
 #include "game/framework/startup/Main.h"
 #include "game/framework/startup/Scene_Loading.h"
 #include "game/framework/startup/Scene_Main.h"
@@ -14,9 +17,16 @@ void RegisterStartupViews() {
     ViewRegistry::RegisterScene<Scene_Main>(SceneName::Scene_Main);
 }
 
-void buildStartScene(engine::Engine& engine, engine::Node& sceneRoot) {
+void RegisterGameViews(engine::Engine& engine) {
     RegisterStartupViews();
+    RegisterResultDialogs();
+    SettingsViews::Register();
     WidgetReaders::EnsureRegistered(engine.resources());
+    HomeReaders::EnsureRegistered(engine.resources());
+}
+
+void buildStartScene(engine::Engine& engine, engine::Node& sceneRoot) {
+    RegisterGameViews(engine);
     engine::Node& canvas = sceneRoot.createChild("Canvas");
     canvas.setLayer(5);
     canvas.addComponent<engine::ui::RectTransform>();

@@ -336,7 +336,7 @@ TEST_F(FlyRedTest, CountdownIsRestoredAfterARestart) {
 
     // Past the end, or a store text that does not read, means ready.
     FlyRed* current = &again;
-    for (const std::string stored : {DateText::Moment(now_ - std::chrono::seconds(1)), std::string("junk")}) {
+    for (const std::string& stored : {DateText::Moment(now_ - std::chrono::seconds(1)), std::string("junk")}) {
         SCOPED_TRACE(stored);
         current->node().destroy();
         engine().stepFrames(1);
