@@ -21,6 +21,31 @@ function(shoplink_precompile target)
   endif()
 endfunction()
 
+# SHOPLINK_ONLY_SOURCES: when set (absolute paths), the libraries compile only those of their
+# sources. The ThreadSanitizer pass sets it to what its two programs link in, so it does not
+# compile the whole game a second time; a source missing from the list shows as a link error.
+set(SHOPLINK_ONLY_SOURCES "" CACHE STRING "Compile only these library sources (empty: all)")
+
+# shoplink_keep_sources(<list-variable>): drops the sources SHOPLINK_ONLY_SOURCES leaves out.
+function(shoplink_keep_sources var)
+  if(NOT SHOPLINK_ONLY_SOURCES)
+    return()
+  endif()
+  set(only "")
+  foreach(src IN LISTS SHOPLINK_ONLY_SOURCES)
+    file(REAL_PATH "${src}" real)
+    list(APPEND only "${real}")
+  endforeach()
+  set(kept "")
+  foreach(src IN LISTS ${var})
+    file(REAL_PATH "${src}" real)
+    if(real IN_LIST only)
+      list(APPEND kept "${src}")
+    endif()
+  endforeach()
+  set(${var} "${kept}" PARENT_SCOPE)
+endfunction()
+
 # shoplink_add_test(<name> LIBS <libs...> SOURCES <files...> [PCH_FROM <owner>])
 # One test program per subsystem; every test runs headless (dummy SDL drivers) with its own data dir.
 # PCH_FROM reuses the precompiled header of a target built with the same flags.
