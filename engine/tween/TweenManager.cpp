@@ -155,8 +155,8 @@ void TweenManager::shutdown() {
 template <class Pred, class Act>
 int TweenManager::forEach(Pred&& pred, Act&& act) {
     // A snapshot: completing a tween runs callbacks, which may make or kill tweens.
+    // Grown only on a match: most kills by node find nothing.
     std::vector<std::shared_ptr<Tween>> all;
-    all.reserve(tweens_.size() + pending_.size());
     for (auto* list : {&tweens_, &pending_})
         for (auto& t : *list)
             if (!t->removable() && pred(*t)) all.push_back(t);
