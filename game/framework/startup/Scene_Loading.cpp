@@ -77,8 +77,14 @@ void Scene_Loading::OnLogin(bool success, const std::string& reason, const nlohm
     DotManager::Instance().userSet("last_login_new", static_cast<std::int64_t>(std::time(nullptr)));
     if (!success) {
         engine::Log::warn("Scene_Loading", "login failed: " + reason);
-        loginFailed_ = true;
         index = 5;
+        // Demos and screenshots: the setting plays offline without asking.
+        if (engine()->settings().getBool("login.autoOffline")) {
+            OfflineManager::Instance().isOffLine(true);
+            index = 6;
+            return;
+        }
+        loginFailed_ = true;
         return;
     }
     loginFailed_ = false;

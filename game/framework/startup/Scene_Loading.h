@@ -8,7 +8,8 @@
 // step and the user data, configuration, withdrawal and lottery steps; the update step follows
 // the answers it carries (OnLogin). A failed login moves the target to 95 % and shows the
 // "LoginFail" view: "Btn_Retry" logs in again, "Btn_Offline" marks the run offline and lets the
-// bar finish; offline there is no update notice.
+// bar finish; offline there is no update notice. The setting "login.autoOffline" = true takes
+// the offline choice at once (demos, screenshots).
 //
 // The permission step starts the connectivity watch (NetWorkeTemp).
 

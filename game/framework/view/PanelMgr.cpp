@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/backend/Backend.h"
 #include "engine/input/PointerEventData.h"
 #include "engine/loop/Engine.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerHandlers.h"
@@ -124,6 +126,20 @@ std::unique_ptr<engine::Node> PanelMgr::MakeMask() {
     return mask;
 }
 
+namespace {
+// The whole output in canvas units. The canvas is the design size fitted into the screen and
+// centred, so on a screen of another shape bands lie beside it; a mask only as large as the
+// canvas would leave them bright.
+engine::Vec2 ScreenInCanvasUnits(engine::Vec2 canvasSize) {
+    engine::Engine* e = engine::Engine::current();
+    if (!e) return canvasSize;
+    const float scale = engine::ui::Canvas::screenScale(*e);
+    if (!(scale > 0)) return canvasSize;
+    return {std::max(canvasSize.x, float(e->backend().outputWidth()) / scale),
+            std::max(canvasSize.y, float(e->backend().outputHeight()) / scale)};
+}
+}  // namespace
+
 void PanelMgr::MaskStyle(PanelBase& panel) {
     std::unique_ptr<engine::Node> made = MakeMask();
     std::string name = made->name();
@@ -132,7 +148,7 @@ void PanelMgr::MaskStyle(PanelBase& panel) {
     engine::Node& mask = panel.node().addChild(std::move(made));
     auto& rt = mask.getOrAddComponent<engine::ui::RectTransform>();
     rt.setAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    rt.setSizeDelta(panel.CanvasSize());
+    rt.setSizeDelta(ScreenInCanvasUnits(panel.CanvasSize()));
     mask.getOrAddComponent<engine::ui::Image>().setColor({0, 0, 0, panel.alpha()});
     identity(mask);
     engine::NodeRef maskRef = &mask;

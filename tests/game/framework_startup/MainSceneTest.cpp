@@ -99,7 +99,18 @@ TEST_F(MainScene, TheDisconnectedDialogFollowsTheNetworkFromThePermissionStepOn)
     EXPECT_TRUE(open(PanelName::Panel_Disconnected)) << "back when the network goes again";
 }
 
-TEST_F(MainScene, TheDimmingMaskLeavesAFifthOfTheSceneBehindADialog) {
+// The main scene on screens of the design's shape and of a taller phone, whose extra height
+// lies in bands above and below the canvas.
+class DialogMask : public Startup, public ::testing::WithParamInterface<int> {
+protected:
+    engine::EngineConfig makeConfig() override {
+        engine::EngineConfig c = Startup::makeConfig();
+        c.surfaceHeight = GetParam();
+        return c;
+    }
+};
+
+TEST_P(DialogMask, LeavesAFifthOfTheSceneBehindADialogAcrossTheScreen) {
     toMain();
     engine().step(1.0);
     PanelBase* dialog = PanelMgr::Instance().ShowPanel(PanelName::Panel_Setting);
@@ -115,13 +126,20 @@ TEST_F(MainScene, TheDimmingMaskLeavesAFifthOfTheSceneBehindADialog) {
     mask->setActive(true);
     engine().stepFrames(1);
     ASSERT_TRUE(engine().backend().readPixels(dimmed));
-    // Points outside the dialog: the counter's wall, the floor, the board's frame.
-    for (auto [x, y] : {std::pair{30, 420}, std::pair{1050, 700}, std::pair{40, 1880}, std::pair{1040, 1700}}) {
+    const int band = (GetParam() - 1920) / 2;
+    // Outside the dialog: the counter's wall, the floor, beside the board; then the screen's
+    // first and last rows, inside the bands when there are any.
+    const std::pair<int, int> points[] = {{30, band + 420}, {1050, band + 700}, {40, band + 1880},
+                                          {1040, band + 1700}, {30, 2}, {540, GetParam() - 3}};
+    for (auto [x, y] : points) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(dimmed.pixel(x, y)[c], bare.pixel(x, y)[c] * 0.2, 2.0);
         EXPECT_EQ(dimmed.pixel(x, y)[3], 255);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogMask, ::testing::Values(1920, 2340),
+                         [](const auto& tc) { return "height_" + std::to_string(tc.param); });
 
 TEST_F(MainScene, TheUpdateStepFollowsTheNoticeTheLoginBrings) {
     json ahead = {{"data", {{"title", "新版本"}, {"des", "修复"}, {"path", "http://127.0.0.1:9/new.apk"},
