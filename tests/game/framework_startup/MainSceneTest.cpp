@@ -271,6 +271,15 @@ TEST_F(MainScene, TheHomeScreenPiecesKeepClearOfEachOtherAndOfTheMovesSign) {
         for (std::size_t j = i + 1; j < pieces.size(); ++j)
             EXPECT_FALSE(overlap(r, pieces[j].second)) << pieces[i].first << " overlaps " << pieces[j].first;
     }
+    // The cooldown badge stays inside the envelope, clear of the bubbles below it.
+    ASSERT_NE(FlyRed::instacne, nullptr);
+    FlyRed::instacne->resetTime();
+    engine().step(0.1);
+    ASSERT_NE(FlyRed::instacne->mParent, nullptr);
+    EXPECT_TRUE(FlyRed::instacne->mParent->activeInHierarchy());
+    const auto badge = screenRect(*FlyRed::instacne->mParent), button = screenRect(FlyRed::instacne->node());
+    EXPECT_TRUE(badge[0] >= button[0] && badge[1] >= button[1] && badge[2] <= button[2] && badge[3] <= button[3]);
+    EXPECT_TRUE(engine().screenshot("main_home_cooldown.png"));
     // The balance sits in the top-left quarter.
     auto money = std::find_if(pieces.begin(), pieces.end(), [](const auto& p) { return p.first == "MoneyBox"; });
     ASSERT_NE(money, pieces.end());
