@@ -150,6 +150,8 @@ private:
     friend class NodeRef;
 
     std::unique_ptr<Node> cloneImpl(bool suffix, bool parentActive) const;
+    // getComponentsInChildren's walk, into one list.
+    template <class T> void collectComponentsInChildren(std::vector<T*>& out) const;
     // Takes the node out of its parent without the live-state bookkeeping of detach(): the
     // engine has already run onDisable/onDestroy.
     std::unique_ptr<Node> detachForDestroy();
@@ -234,12 +236,16 @@ T* Node::findComponentInChildren() const {
 
 template <class T>
 std::vector<T*> Node::getComponentsInChildren() const {
-    std::vector<T*> out = getComponents<T>();
-    for (auto& ch : children_) {
-        auto sub = ch->getComponentsInChildren<T>();
-        out.insert(out.end(), sub.begin(), sub.end());
-    }
+    std::vector<T*> out;
+    collectComponentsInChildren(out);
     return out;
+}
+
+template <class T>
+void Node::collectComponentsInChildren(std::vector<T*>& out) const {
+    for (auto& c : components_)
+        if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+    for (auto& ch : children_) ch->collectComponentsInChildren(out);
 }
 
 template <class T>
