@@ -11,7 +11,9 @@ set(SHOPLINK_PCH_HEADERS
 # compiled with exactly the owner's flags (g++ warns "not used because ..." under -Winvalid-pch).
 function(shoplink_precompile target)
   cmake_parse_arguments(ARG "" "REUSE_FROM" "EXTRA" ${ARGN})
-  if(NOT SHOPLINK_PCH)
+  # Debug builds only, where the test build's time goes: with the headers from a precompiled
+  # one, g++ 12's optimiser reports its std::string false positives (-Wstringop-overflow).
+  if(NOT SHOPLINK_PCH OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     return()
   endif()
   if(ARG_REUSE_FROM)
