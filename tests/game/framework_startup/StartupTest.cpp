@@ -167,7 +167,10 @@ TEST_F(Startup, MainSceneOnASkinWithoutItsNodes) {
     ASSERT_NE(mainScene(), nullptr);
     EXPECT_EQ(mainScene()->mHomeMoney, nullptr);
     EXPECT_TRUE(logged("the skin has no HomeMoney text"));
+    EXPECT_TRUE(logged("the skin has no MoneyFly"));
     mainScene()->RefreshMoney();
+    struct Sender : IMsgSender {} sender;
+    MsgDispatcher::SendMsg(&sender, Scene_Main::EVENT_FLY_MONEY, {});
     engine().step(2.0);
 }
 
