@@ -150,11 +150,19 @@ protected:
         while (!done() && engine().time() < until) engine().stepFrames(1);
         return done();
     }
-    // The bot plays the board until `done` holds (at most `seconds` of game time).
+    // The bot plays the board until `done` holds (at most `seconds` of game time). A full-screen
+    // ad between levels is watched and closed when it offers, as a player must.
     bool PlayUntil(const std::function<bool()>& done, double seconds = 400) {
         LevelBot bot(engine());
         const double until = engine().time() + seconds;
-        while (!done() && engine().time() < until) bot.Act();
+        while (!done() && engine().time() < until) {
+            if (engine().service<SimulatedAdSdk>().screen()) {
+                CloseOfferedAd();
+                engine().stepFrames(1);
+                continue;
+            }
+            bot.Act();
+        }
         return done();
     }
 

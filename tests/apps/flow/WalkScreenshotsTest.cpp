@@ -6,6 +6,7 @@
 
 #include "game/core/config/ShopConfig.h"
 #include "game/core/customer/ControlCustomer.h"
+#include "game/data/DataManager.h"
 #include "game/framework/settings/NetWorkeTemp.h"
 #include "tests/apps/flow/WalkFixture.h"
 
@@ -64,11 +65,8 @@ TEST_F(DrawnWalk, EachStepOfTheWalkIsDrawn) {
     Tap(PanelName::Panel_Setting, "Btn_Close");
     ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Setting) == nullptr; }, 2));
 
-    NetWorkeTemp::Ins();  // the watch (started by the game, or here until it is)
     engine().settings().set("network.offline", true);
-    if (!RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, NetWorkeTemp::kInterval + 0.1))
-        NetWorkeTemp::Ins().Init();
-    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, 1));
+    ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, NetWorkeTemp::kInterval + 0.1));
     engine().step(0.6);
     Shot("panel_disconnected");
     engine().settings().set("network.offline", false);
@@ -78,7 +76,15 @@ TEST_F(DrawnWalk, EachStepOfTheWalkIsDrawn) {
     engine().step(0.4);
     Shot("panel_level_up");
     ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Level_Up) == nullptr && Board(); }, 10));
+    // An interstitial between levels, when the game shows one.
+    SimulatedAdSdk& ads = engine().service<SimulatedAdSdk>();
+    if (RunUntil([&] { return ads.screen() != nullptr; }, 1)) {
+        engine().step(0.5);
+        Shot("interstitial");
+        ASSERT_TRUE(RunUntil([&] { return !CloseOfferedAd() && !ads.screen(); }, 20));
+    }
 
+    DataManager::IsGuideComplete(true);  // as for a player who reached the shop's end
     Game().EnterGame(1, int(ShopConfig::Get(1)->levelCount.size()));
     ASSERT_TRUE(RunUntil([&] { return Board(); }, 2));
     ASSERT_TRUE(PlayUntil([&] { return Open(PanelName::Panel_Win) != nullptr; }));

@@ -8,6 +8,7 @@
 #include "game/core/config/ShopConfig.h"
 #include "game/core/customer/ControlCustomer.h"
 #include "game/core/level/ModeSelection.h"
+#include "game/data/DataManager.h"
 #include "game/dialogs/result/Panel_Fail.h"
 #include "game/framework/audio/AudioController.h"
 #include "game/framework/settings/NetWorkeTemp.h"
@@ -87,6 +88,8 @@ TEST_F(Story, AWonLevelShowsLevelUpAndItsButtonLeadsToTheNextLevel) {
 
 TEST_F(Story, AShopsLastLevelShowsWinThenTheNextShop) {
     ToShop();
+    // A player who finished the tutorial long ago and reached the shop's last level.
+    DataManager::IsGuideComplete(true);
     const ShopConfig* shop = ShopConfig::Get(1);
     ASSERT_NE(shop, nullptr);
     Game().EnterGame(1, int(shop->levelCount.size()));
@@ -205,9 +208,6 @@ TEST_F(Story, TheDisconnectedDialogFollowsTheNetwork) {
     ToShop();
     EXPECT_EQ(Open(PanelName::Panel_Disconnected), nullptr);
     engine().settings().set("network.offline", true);
-    // TODO(walk): the start-up does not start the watch yet; drop this once it does.
-    if (!RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, NetWorkeTemp::kInterval + 0.1))
-        NetWorkeTemp::Ins().Init();
     ASSERT_TRUE(RunUntil([&] { return Open(PanelName::Panel_Disconnected) != nullptr; }, NetWorkeTemp::kInterval + 0.1))
         << "the connectivity watch runs in the shop";
     engine().settings().set("network.offline", false);
