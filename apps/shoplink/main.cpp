@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     }
 
     if (options->botLevels > 0) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each level's line as it happens, also into a file
         // Only what went wrong is echoed; the level lines below are the run's report.
         engine::Log::setEcho(false);
         engine::Log::setSink([](const engine::LogRecord& r) {

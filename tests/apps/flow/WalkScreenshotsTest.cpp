@@ -49,10 +49,10 @@ TEST_F(DrawnWalk, EachStepOfTheWalkIsDrawn) {
     ASSERT_TRUE(RunUntil([&] { return MainScene() != nullptr; }, 2));
     engine().step(2);
 
-    // Mid-level: a few chains played, customers waiting.
+    // Mid-level: a chain played, customers waiting (the first level is won in a few).
     {
         LevelBot bot(engine());
-        for (int moves = 0; moves < 3 && engine().time() < 120;)
+        for (int moves = 0; moves < 1 && engine().time() < 120;)
             if (bot.Act()) ++moves;
         engine().step(1.5);
     }
