@@ -14,6 +14,18 @@ namespace {
 uint8_t to8(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 SDL_Color toSdl(Color c) { return SDL_Color{to8(c.r), to8(c.g), to8(c.b), to8(c.a)}; }
+
+// Asked once per renderer (the answer of the last one asked is kept).
+bool isSoftwareRenderer(SDL_Renderer* r) {
+    static thread_local SDL_Renderer* last = nullptr;
+    static thread_local bool software = false;
+    if (r != last) {
+        SDL_RendererInfo info{};
+        software = r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        last = r;
+    }
+    return software;
+}
 }  // namespace
 
 SdlRenderTarget::SdlRenderTarget(std::shared_ptr<SdlRenderDevice> device, Mode mode)
@@ -111,6 +123,13 @@ void SdlRenderTarget::drawQuad(const QuadCmd& cmd) {
         srcp = &src;
     }
     SDL_FRect dst{cmd.center.x - w * 0.5f, cmd.center.y - h * 0.5f, w, h};
+    // The software renderer cuts position and size to whole pixels apart, so pieces meeting
+    // between pixels (nine-sliced pictures) left a one-pixel gap; rounding each edge closes it.
+    if (isSoftwareRenderer(device_->renderer)) {
+        const float x0 = std::round(dst.x), y0 = std::round(dst.y);
+        dst = SDL_FRect{x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
+        if (!(dst.w > 0) || !(dst.h > 0)) return;
+    }
     int flip = (cmd.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (cmd.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
     SDL_Renderer* r = device_->renderer;
     // The plain copy is much cheaper than the rotating one on the software renderer.

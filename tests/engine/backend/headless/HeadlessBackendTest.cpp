@@ -286,3 +286,31 @@ TEST_F(HeadlessNoDraw, RecordsHostRequests) {
 }
 
 }  // namespace
+
+namespace {
+// Pictures cut into pieces (nine-sliced panels, pills) meet at edges that fall between pixels
+// once scaled; the pieces must close up there, with no row or column of the background between.
+TEST_F(HeadlessDrawing, TexturedQuadsMeetingBetweenPixelsLeaveNoGap) {
+    Image green(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = green.pixel(x, y);
+            p[0] = 0, p[1] = 200, p[2] = 0, p[3] = 255;
+        }
+    auto tex = backend().createTexture(green);
+    const Rgba fill{0, 200, 0, 255};
+    for (float edge : {50.25f, 50.5f, 50.75f, 51.f}) {
+        SCOPED_TRACE(edge);
+        backend().beginFrame(kWhite);
+        // Above and below the edge (y 30.4 .. edge .. 70.6), and left and right of x = edge.
+        backend().drawQuad({tex.get(), {}, {100, (30.4f + edge) / 2}, {40, edge - 30.4f}, 0, kWhite});
+        backend().drawQuad({tex.get(), {}, {100, (edge + 70.6f) / 2}, {40, 70.6f - edge}, 0, kWhite});
+        backend().drawQuad({tex.get(), {}, {(20.4f + edge) / 2, 200}, {edge - 20.4f, 40}, 0, kWhite});
+        backend().drawQuad({tex.get(), {}, {(edge + 80.6f) / 2, 200}, {80.6f - edge, 40}, 0, kWhite});
+        backend().endFrame();
+        Image img = frame();
+        for (int y = 32; y <= 68; ++y) EXPECT_TRUE(pixelNear(img, 100, y, fill)) << "row " << y;
+        for (int x = 22; x <= 78; ++x) EXPECT_TRUE(pixelNear(img, x, 200, fill)) << "column " << x;
+    }
+}
+}  // namespace
