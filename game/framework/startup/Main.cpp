@@ -10,6 +10,7 @@
 #include "game/framework/audio/AudioController.h"
 #include "game/framework/settings/NetWorkeTemp.h"
 #include "game/framework/view/SceneMgr.h"
+#include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
 
 namespace {
@@ -19,11 +20,17 @@ Main* gCurrent = nullptr;
 Main* Main::Current() { return gCurrent; }
 
 Main::~Main() {
-    if (gCurrent == this) gCurrent = nullptr;
+    if (gCurrent != this) return;
+    gCurrent = nullptr;
+    AndroidSend::setGoMain(nullptr);
 }
 
 void Main::awake() {
     gCurrent = this;
+    // The host answers the permission request with goMain (the desktop host at once).
+    AndroidSend::setGoMain([](const std::string& message) {
+        if (Main* main = Main::Current()) main->goMain(message);
+    });
     // The reward amounts read their stored state once here, so a broken record is reported at
     // start rather than in the middle of the first reward.
     RewardNewManager::Instance().getProportion();

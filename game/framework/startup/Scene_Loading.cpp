@@ -13,7 +13,6 @@
 #include "game/framework/settings/OfflineManager.h"
 #include "game/framework/settings/UpdateNotice.h"
 #include "game/framework/startup/LoginClient.h"
-#include "game/framework/startup/Main.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
@@ -170,8 +169,8 @@ void Scene_Loading::Permission() {
     NetWorkeTemp::Ins().Init();
     if (DataManager::isFirstLogin()) DotManager::Instance().TGAsendEvent("first_home_show");
     DotManager::Instance().TGAsendEvent("home_show");
+    // Its answer comes back to Main::goMain.
     AndroidSend::requestPermission();
-    if (Main* m = Main::Current()) m->goMain("");
 }
 
 void Scene_Loading::OnClick(engine::Node& target) {

@@ -2,7 +2,7 @@
 // Scene_Loading: logs in while a bar climbs one percent per 0.03 s up to the target of the
 // steps done so far (index 0..6 -> 10, 30, 60, 80, 90, 95, 100). At 100 % it asks once per
 // installation for consent ("key_agree_view" = 1), then asks the host for permissions; the
-// desktop host answers at once, so Main::goMain follows directly.
+// host's answer reaches Main::goMain (the desktop host answers at once).
 //
 // No game server exists yet, so only the login is asked. A successful login counts the login
 // step and the user data, configuration, withdrawal and lottery steps; the update step follows

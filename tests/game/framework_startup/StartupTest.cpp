@@ -91,7 +91,8 @@ TEST_F(Startup, StoredConsentSkipsTheConsentView) {
     ASSERT_NE(mainScene(), nullptr);
     EXPECT_FALSE(sent("ysxy_agree"));
     ASSERT_NE(Main::Current(), nullptr);
-    EXPECT_TRUE(Main::Current()->enteredGame());
+    EXPECT_TRUE(Main::Current()->enteredGame()) << "the host's answer to the permission request";
+    EXPECT_FALSE(logged("goMain arrived with no receiver"));
 }
 
 TEST_F(Startup, DebugBarFollowsTheSetting) {
