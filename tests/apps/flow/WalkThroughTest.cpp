@@ -4,10 +4,10 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
 #include "game/core/board/MatchGame.h"
 #include "game/core/config/ShopConfig.h"
 #include "game/core/customer/ControlCustomer.h"
-#include "game/core/level/ModeSelection.h"
 #include "game/data/DataManager.h"
 #include "game/dialogs/result/Panel_Fail.h"
 #include "game/framework/audio/AudioController.h"
@@ -15,7 +15,6 @@
 #include "game/framework/settings/OfflineManager.h"
 #include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/SimulatedAdSdk.h"
-#include "engine/ui/Toggle.h"
 #include "tests/apps/flow/WalkFixture.h"
 
 namespace walk {
