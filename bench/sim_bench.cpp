@@ -31,8 +31,7 @@ void BM_SimulatedGameSeconds(benchmark::State& state) {
     c.manualClock = true;
     c.drawFrames = false;
     c.frameStep = 1.0 / double(state.range(0));
-    c.dataDir = (std::filesystem::temp_directory_path() / "shoplink-sim-bench").string();
-    std::filesystem::remove_all(c.dataDir);
+    c.dataDir = LevelSimulator::ScratchDataDir("shoplink-sim-bench").string();
     {
         engine::Engine e(c);
         LevelSimulator sim(e, 7);

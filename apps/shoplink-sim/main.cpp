@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
         if (r.level == engine::LogLevel::Error) std::cerr << r.line << "\n";
     });
 
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("shoplink-sim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
+    std::filesystem::path data = LevelSimulator::ScratchDataDir("shoplink-sim-" + std::to_string(::getpid()));
     int status = 0;
     {
         engine::EngineConfig config;

@@ -1,5 +1,8 @@
 #include "game/core/level/LevelSimulator.h"
 
+#include <system_error>
+#include <unistd.h>
+
 #include "engine/loop/Engine.h"
 #include "game/core/board/MatchGame.h"
 #include "game/core/config/ShopConfig.h"
@@ -12,6 +15,17 @@
 #include "game/data/DataManager.h"
 #include "game/framework/settings/OfflineManager.h"
 #include "game/framework/view/PM.h"
+
+std::filesystem::path LevelSimulator::ScratchDataDir(std::string_view name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path root = "/dev/shm";
+    if (!fs::is_directory(root, ec) || ::access(root.c_str(), W_OK) != 0) root = fs::temp_directory_path();
+    fs::path dir = root / std::string(name);
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    return dir;
+}
 
 LevelSimulator::LevelSimulator(engine::Engine& engine, uint64_t seed) : engine_(engine), seed_(seed) {
     OfflineManager::Instance().isOffLine(true);

@@ -8,6 +8,8 @@
 // random source from (seed, level, play) so a run is reproducible.
 
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "game/core/level/GameModel.h"
@@ -40,6 +42,11 @@ public:
 
     // Every level in play order: the shops of the shop order, each shop's levels in turn.
     static std::vector<GameModel> AllLevels();
+
+    // A fresh folder for a run's save data, which is thrown away afterwards: in memory (/dev/shm)
+    // where the machine has it, else the temp folder. The store flushes each commit to disk, and
+    // on a disk those flushes took a third of the simulator's wall time.
+    static std::filesystem::path ScratchDataDir(std::string_view name);
 
     // One play of a level; returns whether it was won and adds to `stats`.
     bool Play(const GameModel& model, int playIndex, LevelStats& stats);
