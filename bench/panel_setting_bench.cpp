@@ -33,6 +33,7 @@
 #include "game/framework/util/Singletons.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/framework/widgets/WidgetReaders.h"
+#include "tests/support/Loopback.h"
 
 namespace {
 
@@ -86,18 +87,6 @@ void openCloseSetting(benchmark::State& state) {
     if (PanelMgr::Instance().isShowPanel(PanelName::Panel_Setting)) state.SkipWithError("the dialog did not close");
 }
 
-int refusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // The program started and walked to its main scene (login refused, offline, consent stored),
 // every frame drawn.
 struct ShopRig {
@@ -115,7 +104,7 @@ struct ShopRig {
         config.drawFrames = true;
         config.dataDir = data.string();
         engine = std::make_unique<engine::Engine>(config);
-        engine->settings().set("server.url", "http://127.0.0.1:" + std::to_string(refusedPort()));
+        engine->settings().set("server.url", "http://127.0.0.1:" + std::to_string(testsupport::refusedLoopbackPort()));
         (void)engine->prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1);
         shoplink::startGame(*engine);
         for (int i = 0; i < 400 && !dynamic_cast<Scene_Main*>(SceneMgr::Instance().current); ++i) {

@@ -34,20 +34,9 @@
 #include "game/framework/startup/Scene_Main.h"
 #include "game/framework/util/Singletons.h"
 #include "game/framework/view/SceneMgr.h"
+#include "tests/support/Loopback.h"
 
 namespace {
-
-int refusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 struct Run {
     std::filesystem::path dir;
@@ -70,7 +59,7 @@ struct Run {
         c.drawFrames = draw;
         c.dataDir = dir.string();
         engine = std::make_unique<engine::Engine>(c);
-        engine->settings().set("server.url", "http://127.0.0.1:" + std::to_string(refusedPort()));
+        engine->settings().set("server.url", "http://127.0.0.1:" + std::to_string(testsupport::refusedLoopbackPort()));
         if (consented) (void)engine->prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1);
         shoplink::startGame(*engine);
     }

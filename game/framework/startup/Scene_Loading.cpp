@@ -18,13 +18,8 @@
 #include "game/services/DotManager.h"
 
 namespace {
-engine::Node* findIn(engine::Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (std::size_t i = 0; i < root->childCount(); ++i)
-        if (engine::Node* n = findIn(root->child(i), name)) return n;
-    return nullptr;
-}
+// Depth-first by name, inactive nodes included; null root (no skin yet) finds nothing.
+engine::Node* findIn(engine::Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
 }  // namespace
 
 Scene_Loading::Scene_Loading() : login_(std::make_unique<LoginClient>()) {}

@@ -21,13 +21,8 @@
 Scene_Main* Scene_Main::instacne = nullptr;
 
 namespace {
-engine::Node* findIn(engine::Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (std::size_t i = 0; i < root->childCount(); ++i)
-        if (engine::Node* n = findIn(root->child(i), name)) return n;
-    return nullptr;
-}
+// Depth-first by name, inactive nodes included; null root (no skin yet) finds nothing.
+engine::Node* findIn(engine::Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
 void later(const std::string& what) { engine::Log::info("Scene_Main", what + ": not in this build, skipped"); }
 }  // namespace
 

@@ -34,21 +34,9 @@
 #include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/SimulatedAdSdk.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Loopback.h"
 
 namespace walk {
-
-// A loopback port nobody listens on: bound once to be given a free number, then closed.
-inline int RefusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 // The first active node of that name under root (root included).
 inline engine::Node* FindActive(engine::Node* root, std::string_view name) {
@@ -179,7 +167,7 @@ protected:
 private:
     void launch() {
         engine::Settings& s = engine().settings();
-        s.set("server.url", "http://127.0.0.1:" + std::to_string(RefusedPort()));
+        s.set("server.url", "http://127.0.0.1:" + std::to_string(testsupport::refusedLoopbackPort()));
         s.set("ads.sim.fill_rate", 1.0);
         s.set("ads.sim.load_latency", 0.5);
         s.set("ads.sim.video_seconds", kVideoSeconds);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Loopback.h"
 
 namespace engine {
 namespace {
@@ -121,19 +122,6 @@ private:
     std::condition_variable gate_;
     bool open_ = false;
 };
-
-// A port on which nothing listens: bound once to learn a free number, then released.
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // A listener whose accept queue is full and never drained: the kernel drops further SYNs, so a
 // new connection attempt stalls in the handshake like one to an unreachable host.
@@ -274,7 +262,7 @@ TEST_F(HttpTest, FailuresAreStatusZeroWithAReason) {
         HttpHeaders headers;
     };
     const Case cases[] = {
-        {"connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/", false, {}},
+        {"connection refused", "http://127.0.0.1:" + std::to_string(testsupport::refusedLoopbackPort()) + "/", false, {}},
         {"server never answers", server_.url("/hang"), true, {}},
         {"body stops halfway", server_.url("/stream"), true, {}},
         {"scheme not allowed", "file:///etc/hostname", false, {}},
@@ -325,7 +313,7 @@ TEST_F(HttpTest, CallbacksRunOnlyInsidePollOnTheCallingThread) {
         ++done;
     };
     http_.get(server_.url("/echo"), finished, {}, [&](std::uint64_t, std::uint64_t) { note(); });
-    http_.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/", finished);
+    http_.get("http://127.0.0.1:" + std::to_string(testsupport::refusedLoopbackPort()) + "/", finished);
     // Fails locally before any network traffic, and must still wait for poll().
     std::ofstream(tmp_.path() / "blocker") << "a file, not a directory";
     http_.downloadToFile(server_.url("/echo"), tmp_.path() / "blocker" / "x.png", {}, finished);

@@ -21,31 +21,13 @@
 #include "game/framework/view/SceneMgr.h"
 #include "game/services/DotManager.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Loopback.h"
 
 namespace startuptest {
 
 using engine::Node;
 
-// A loopback port nobody listens on: bound once to be given a free number, then closed.
-inline int refusedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-inline Node* findIn(Node* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->name() == name) return root;
-    for (std::size_t i = 0; i < root->childCount(); ++i)
-        if (Node* n = findIn(root->child(i), name)) return n;
-    return nullptr;
-}
+inline Node* findIn(Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
 
 class Startup : public testsupport::EngineTest {
 protected:
@@ -58,7 +40,7 @@ protected:
         Singletons::resetAll();
         UpdateNotice::Set(std::nullopt);
         EngineTest::SetUp();
-        engine().settings().set("server.url", "http://127.0.0.1:" + std::to_string(refusedPort()));
+        engine().settings().set("server.url", "http://127.0.0.1:" + std::to_string(testsupport::refusedLoopbackPort()));
     }
     void TearDown() override {
         Singletons::resetAll();
