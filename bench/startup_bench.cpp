@@ -101,7 +101,10 @@ double runToMain(Run& run, Reached reached) {
     return reached() ? t : -1;
 }
 
-void toMainFrame(benchmark::State& state) {
+// Times each start from a fresh data dir to the frame `toFrame` plays to (it returns the game
+// seconds, or below zero when that frame never came); tearing the run down is not timed.
+template <class ToFrame>
+void timeStarts(benchmark::State& state, const char* missed, ToFrame toFrame) {
     engine::Log::setEcho(false);
     int n = 0;
     double gameSeconds = 0;
@@ -112,36 +115,29 @@ void toMainFrame(benchmark::State& state) {
         Run& run = *holder;
         state.ResumeTiming();
         run.make(true, state.range(0) != 0);
-        gameSeconds = runToMain(run, [&] { return run.mainScene() != nullptr; });
-        run.engine->stepFrames(1);  // the main scene's first drawn frame
-        if (gameSeconds < 0) state.SkipWithError("no main scene");
-        state.PauseTiming();
-        holder.reset();  // tearing down is not start-up
-        state.ResumeTiming();
-    }
-    state.counters["game_s"] = gameSeconds;
-}
-
-void toInteractiveFrame(benchmark::State& state) {
-    engine::Log::setEcho(false);
-    int n = 0;
-    double gameSeconds = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::optional<Run> holder;
-        holder.emplace(n++);
-        Run& run = *holder;
-        state.ResumeTiming();
-        run.make(true, state.range(0) != 0);
-        LevelBot bot(*run.engine);
-        // The frame in which Ready() first holds has been drawn: a drag now is taken.
-        gameSeconds = runToMain(run, [&] { return run.mainScene() != nullptr && bot.Ready(); });
-        if (gameSeconds < 0) state.SkipWithError("the board never took a drag");
+        gameSeconds = toFrame(run);
+        if (gameSeconds < 0) state.SkipWithError(missed);
         state.PauseTiming();
         holder.reset();
         state.ResumeTiming();
     }
     state.counters["game_s"] = gameSeconds;
+}
+
+void toMainFrame(benchmark::State& state) {
+    timeStarts(state, "no main scene", [](Run& run) {
+        double t = runToMain(run, [&] { return run.mainScene() != nullptr; });
+        run.engine->stepFrames(1);  // the main scene's first drawn frame
+        return t;
+    });
+}
+
+void toInteractiveFrame(benchmark::State& state) {
+    timeStarts(state, "the board never took a drag", [](Run& run) {
+        LevelBot bot(*run.engine);
+        // The frame in which Ready() first holds has been drawn: a drag now is taken.
+        return runToMain(run, [&] { return run.mainScene() != nullptr && bot.Ready(); });
+    });
 }
 
 }  // namespace
