@@ -28,6 +28,30 @@ constexpr double kDueSlack = 1e-6;
 
 AdError notReady() { return {"4002", "no ad ready"}; }
 
+// A centred label that lets clicks through to the ad box below it; returns its rect to place it.
+ui::RectTransform& addLabel(Node& parent, const char* name, const char* text, int fontSize, engine::Color color) {
+    Node& node = parent.createChild(name);
+    auto& rt = node.addComponent<ui::RectTransform>();
+    auto& t = node.addComponent<ui::Text>();
+    t.setText(text);
+    t.setFontSize(fontSize);
+    t.setAlignment(ui::TextAnchor::MiddleCenter);
+    t.setColor(color);
+    t.setRaycastTarget(false);
+    return rt;
+}
+
+// The yellow "广告" mark every simulated ad box carries, pinned at `anchor`.
+void addAdBadge(Node& view, Vec2 anchor, Vec2 position) {
+    Node& badge = view.createChild("AdBadge");
+    auto& rt = badge.addComponent<ui::RectTransform>();
+    rt.setAnchors(anchor, anchor);
+    rt.setSizeDelta({90, 50});
+    rt.setAnchoredPosition(position);
+    badge.addComponent<ui::Image>().setColor(engine::Color::rgba8(250, 200, 40));
+    addLabel(badge, "Text", "广告", 32, engine::Color::black()).stretchToParent();
+}
+
 }  // namespace
 
 AdSdk& AdSdk::current() {
@@ -544,28 +568,8 @@ void SimulatedAdSdk::showBannerNow(const std::string& unitId) {
     view.addComponent<ui::Image>().setColor(Color::rgba8(255, 244, 214));
     auto& button = view.addComponent<ui::Button>();
     button.onClick.add([this] { clickBanner(); });
-    Node& badge = view.createChild("AdBadge");
-    auto& brt = badge.addComponent<ui::RectTransform>();
-    brt.setAnchors({0, 0.5f}, {0, 0.5f});
-    brt.setSizeDelta({90, 50});
-    brt.setAnchoredPosition({60, 0});
-    badge.addComponent<ui::Image>().setColor(Color::rgba8(250, 200, 40));
-    Node& badgeText = badge.createChild("Text");
-    badgeText.addComponent<ui::RectTransform>().stretchToParent();
-    auto& bt = badgeText.addComponent<ui::Text>();
-    bt.setText("广告");
-    bt.setFontSize(32);
-    bt.setAlignment(ui::TextAnchor::MiddleCenter);
-    bt.setColor(Color::black());
-    bt.setRaycastTarget(false);
-    Node& text = view.createChild("Text");
-    text.addComponent<ui::RectTransform>().stretchToParent();
-    auto& t = text.addComponent<ui::Text>();
-    t.setText("横幅广告位");
-    t.setFontSize(40);
-    t.setAlignment(ui::TextAnchor::MiddleCenter);
-    t.setColor(Color::black());
-    t.setRaycastTarget(false);
+    addAdBadge(view, {0, 0.5f}, {60, 0});
+    addLabel(view, "Text", "横幅广告位", 40, Color::black()).stretchToParent();
     banner_ = &view;
     bannerUnit_ = unitId;
 }
@@ -640,31 +644,11 @@ void SimulatedAdSdk::showNativeNow(const std::string& unitId, const AdPixelRect&
     prt.setAnchoredPosition({-size.x * 0.27f, 0});
     picture.addComponent<ui::Image>().setColor(Color::rgba8(120, 180, 250));
 
-    Node& badge = view.createChild("AdBadge");
-    auto& brt = badge.addComponent<ui::RectTransform>();
-    brt.setAnchors({0, 1}, {0, 1});
-    brt.setSizeDelta({90, 50});
-    brt.setAnchoredPosition({55, -35});
-    badge.addComponent<ui::Image>().setColor(Color::rgba8(250, 200, 40));
-    Node& badgeText = badge.createChild("Text");
-    badgeText.addComponent<ui::RectTransform>().stretchToParent();
-    auto& bt = badgeText.addComponent<ui::Text>();
-    bt.setText("广告");
-    bt.setFontSize(32);
-    bt.setAlignment(ui::TextAnchor::MiddleCenter);
-    bt.setColor(Color::black());
-    bt.setRaycastTarget(false);
+    addAdBadge(view, {0, 1}, {55, -35});
 
-    Node& title = view.createChild("Title");
-    auto& trt = title.addComponent<ui::RectTransform>();
-    trt.setSizeDelta({size.x * 0.5f, size.y * 0.5f});
-    trt.setAnchoredPosition({size.x * 0.2f, size.y * 0.1f});
-    auto& tt = title.addComponent<ui::Text>();
-    tt.setText("原生广告\n点击了解更多");
-    tt.setFontSize(44);
-    tt.setAlignment(ui::TextAnchor::MiddleCenter);
-    tt.setColor(Color::rgba8(40, 40, 40));
-    tt.setRaycastTarget(false);
+    auto& title = addLabel(view, "Title", "原生广告\n点击了解更多", 44, Color::rgba8(40, 40, 40));
+    title.setSizeDelta({size.x * 0.5f, size.y * 0.5f});
+    title.setAnchoredPosition({size.x * 0.2f, size.y * 0.1f});
 
     native_ = &view;
     nativeUnit_ = unitId;
