@@ -1,6 +1,6 @@
 #include "game/cashout/SpModel.h"
 
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 
 std::optional<SpModel> SpModel::parse(std::string_view text) {
     auto obj = jsonfields::parseObject(text, "SpModel");

@@ -1,6 +1,6 @@
 #include "game/cashout/WdConfigInfoBean.h"
 
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 
 nlohmann::ordered_json WdConfigInfoBean::toJson() const {
     nlohmann::ordered_json levels = nlohmann::ordered_json::array();

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/cashout/WithDrawInfo.h"
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 // One tier: the amount in yuan and the times it may be taken (-1: no limit).
 struct WdMoneyLevel {

@@ -1,6 +1,6 @@
 #include "game/cashout/WithDrawInfo.h"
 
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 
 nlohmann::ordered_json WithDrawInfo::toJson() const {
     nlohmann::ordered_json leaves = nlohmann::ordered_json::array();

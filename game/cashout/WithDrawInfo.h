@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 // Remaining times one tier amount may still be taken.
 struct LeaveCount {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "game/cashout/WdData.h"
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 #include "game/data/LocalStore.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/cashout/SpModel.h"
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 #include "game/framework/msg/IMsgSender.h"
 #include "game/framework/util/Singleton.h"
 

@@ -1,7 +1,7 @@
 #include "game/data/CommDataManager.h"
 
 #include "engine/core/Log.h"
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 #include "game/data/LocalStore.h"
 #include "game/framework/util/LogUtil.h"
 #include "game/services/DotManager.h"

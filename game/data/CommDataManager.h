@@ -5,7 +5,7 @@
 // whole cents (2.999 is stored as 2.99); addCurrentMoney rounds the sum half away from zero
 // (2.00 + 0.999 is stored as 3.00). A stored text that is not a decimal reads as 0 and is logged.
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 #include "game/framework/util/Singleton.h"
 
 class CommDataManager : public Singleton<CommDataManager> {

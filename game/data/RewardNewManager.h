@@ -6,7 +6,7 @@
 // "1", "0.9", "0.8" or "0.68" for good. Revenue is compared as a decimal (the nearest one to the
 // SDK's double), so 0.096 is exactly 0.096 and e = revenue × 1000 meets its thresholds exactly.
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 #include "game/framework/util/Singleton.h"
 
 class RewardNewManager : public Singleton<RewardNewManager> {

@@ -1,6 +1,6 @@
 #include "game/data/UserNetInfo.h"
 
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 
 nlohmann::ordered_json UserNetInfo::toJson() const {
     return {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 struct UserNetInfo {
     bool isNewUser = true;

@@ -4,7 +4,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 #include "game/framework/util/DebugUtil.h"
 
 namespace {

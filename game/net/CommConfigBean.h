@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 // Per distribution channel, the version codes in which ads are hidden.
 struct ChannelInfo {

@@ -1,6 +1,6 @@
 #include "game/net/CommLoginResponse.h"
 
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 
 namespace {
 

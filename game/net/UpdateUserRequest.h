@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/data/Decimal.h"
-#include "game/data/JsonFields.h"
+#include "protocol/Decimal.h"
+#include "protocol/JsonFields.h"
 
 struct UpdateUserRequest {
     int user_id = 0;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 #include "game/framework/util/Singleton.h"
 
 class GameDataManager : public Singleton<GameDataManager> {

@@ -5,7 +5,7 @@
 #include "game/core/config/ShopConfig.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/data/CommDataManager.h"
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 #include "game/data/UserNetData.h"
 #include "game/framework/msg/IMsgReceiver.h"
 #include "game/framework/msg/MsgDispatcher.h"

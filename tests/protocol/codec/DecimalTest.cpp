@@ -1,7 +1,7 @@
 // Decimal: text in and out, the two roundings the money rules use, exact sums, and what happens
 // at the edges of the range.
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 #include <gtest/gtest.h>
 

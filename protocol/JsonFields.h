@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 namespace jsonfields {
 

@@ -1,4 +1,4 @@
-#include "game/data/Decimal.h"
+#include "protocol/Decimal.h"
 
 #include <cassert>
 #include <charconv>

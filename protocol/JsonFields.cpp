@@ -1,4 +1,4 @@
-#include "game/data/JsonFields.h"
+#include "protocol/JsonFields.h"
 
 #include <cmath>
 #include <limits>
