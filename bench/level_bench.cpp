@@ -20,7 +20,7 @@
 #include "game/core/level/LevelResultLine.h"
 #include "game/core/level/LevelScene.h"
 #include "game/data/DataManager.h"
-#include "game/framework/settings/OfflineManager.h"
+#include "game/net/OfflineManager.h"
 
 namespace {
 

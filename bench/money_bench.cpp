@@ -20,8 +20,8 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/data/CommDataManager.h"
-#include "game/data/Decimal.h"
 #include "game/framework/util/Singletons.h"
+#include "protocol/Decimal.h"
 
 namespace {
 

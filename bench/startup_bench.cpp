@@ -25,13 +25,13 @@
 #include <optional>
 #include <string>
 
+#include "apps/shoplink/GameStart.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
-#include "apps/shoplink/GameStart.h"
 #include "engine/store/Prefs.h"
+#include "game/app/startup/Scene_Loading.h"
+#include "game/app/startup/Scene_Main.h"
 #include "game/core/level/LevelBot.h"
-#include "game/framework/startup/Scene_Loading.h"
-#include "game/framework/startup/Scene_Main.h"
 #include "game/framework/util/Singletons.h"
 #include "game/framework/view/SceneMgr.h"
 #include "tests/support/Loopback.h"

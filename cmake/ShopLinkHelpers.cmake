@@ -67,10 +67,11 @@ function(shoplink_add_test name)
       TIMEOUT 300)
 endfunction()
 
-# Every directory under <root> with .cpp files becomes one test program <prefix>_<dir>_tests.
+# Every directory under <root> with .cpp files becomes one test program <prefix>_<dir>_tests,
+# with EXTRA_SOURCES compiled into each.
 # The programs share one precompiled header: PCH_FROM's, else the first program's.
 function(shoplink_add_test_dirs root prefix)
-  cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH_FROM" "LIBS;EXTRA_SOURCES" ${ARGN})
   set(owner ${ARG_PCH_FROM})
   file(GLOB dirs LIST_DIRECTORIES true ${root}/*)
   foreach(dir ${dirs})
@@ -78,7 +79,7 @@ function(shoplink_add_test_dirs root prefix)
       file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
       if(srcs)
         get_filename_component(leaf ${dir} NAME)
-        shoplink_add_test(${prefix}_${leaf}_tests LIBS ${ARG_LIBS} SOURCES ${srcs} PCH_FROM ${owner})
+        shoplink_add_test(${prefix}_${leaf}_tests LIBS ${ARG_LIBS} SOURCES ${srcs} ${ARG_EXTRA_SOURCES} PCH_FROM ${owner})
         if(NOT owner)
           set(owner ${prefix}_${leaf}_tests)
         endif()

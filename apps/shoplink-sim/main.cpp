@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/core/level/LevelSimulator.h"
+#include "game/standins/DesktopStandins.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ std::vector<GameModel> select(const std::string& spec, const std::vector<GameMod
 
 int main(int argc, char** argv) {
     Options opt = parse(argc, argv);
+    InstallDesktopStandins();
     // Game logs would cost more than the play; errors still reach stderr.
     engine::Log::setEcho(false);
     engine::Log::setSink([](const engine::LogRecord& r) {

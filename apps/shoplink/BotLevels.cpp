@@ -6,15 +6,15 @@
 #include <cstdio>
 
 #include "engine/loop/Engine.h"
+#include "game/app/startup/Scene_Loading.h"
+#include "game/app/startup/Scene_Main.h"
 #include "game/core/level/GameMng.h"
 #include "game/core/level/LevelBot.h"
-#include "game/framework/startup/Scene_Loading.h"
-#include "game/framework/startup/Scene_Main.h"
 #include "game/framework/view/PanelBase.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/framework/view/SceneMgr.h"
-#include "game/services/ads/AdScreenView.h"
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/standins/ads/AdScreenView.h"
+#include "game/standins/ads/SimulatedAdSdk.h"
 
 namespace shoplink {
 namespace {

@@ -3,13 +3,16 @@
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
-#include "game/framework/startup/StartupScene.h"
-#include "game/services/ads/AdDebugKeys.h"
+#include "game/app/startup/StartupScene.h"
 #include "game/services/analytics/AttributionObjectScript.h"
+#include "game/standins/DesktopStandins.h"
+#include "game/standins/ads/AdDebugKeys.h"
 
 namespace shoplink {
 
 void startGame(engine::Engine& engine) {
+    // The desktop build's SDKs and host; a phone build installs the real ones here instead.
+    InstallDesktopStandins();
     engine.resources();
     engine.input();
     installAdDebugKeys(engine);

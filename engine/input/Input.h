@@ -18,6 +18,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Math.h"
+#include "engine/input/Key.h"
 #include "engine/loop/EngineService.h"
 
 namespace engine {
@@ -60,6 +61,9 @@ public:
     bool getKey(int keycode) const { return held_.count(keycode) != 0; }
     bool getKeyDown(int keycode) const { return pressed_.count(keycode) != 0; }
     bool getKeyUp(int keycode) const { return released_.count(keycode) != 0; }
+    bool getKey(Key key) const { return getKey(int(key)); }
+    bool getKeyDown(Key key) const { return getKeyDown(int(key)); }
+    bool getKeyUp(Key key) const { return getKeyUp(int(key)); }
     bool anyKey() const { return !held_.empty() || anyButtonHeld(); }
     bool anyKeyDown() const { return !pressed_.empty() || anyButtonDown(); }
     // Whether a hardware keyboard is attached; phones have none, so text fields show the IME.

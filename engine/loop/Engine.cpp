@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <unordered_set>
 
@@ -68,6 +69,35 @@ std::uint8_t Engine::frameHooksOf(Component& c) {
 }
 
 Engine* Engine::current() { return currentEngine; }
+
+namespace {
+struct Bindings {
+    std::mutex mutex;
+    std::unordered_map<std::type_index, std::shared_ptr<const detail::ServiceBinding>> byType;
+};
+Bindings& bindings() {
+    static Bindings b;
+    return b;
+}
+}  // namespace
+
+void detail::bindService(std::type_index type, std::shared_ptr<const ServiceBinding> binding) {
+    Bindings& b = bindings();
+    std::lock_guard lock(b.mutex);
+    b.byType[type] = std::move(binding);
+}
+
+const detail::ServiceBinding* detail::boundService(std::type_index type) {
+    Bindings& b = bindings();
+    std::lock_guard lock(b.mutex);
+    auto it = b.byType.find(type);
+    return it == b.byType.end() ? nullptr : it->second.get();
+}
+
+void detail::unboundService(const char* typeName) {
+    Log::error("Engine", std::string("no implementation bound for the service ") + typeName);
+    std::abort();
+}
 
 std::size_t detail::nextServiceSlot() {
     static std::atomic<std::size_t> next{0};

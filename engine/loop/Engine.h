@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,14 @@ struct EngineConfig {
 };
 
 namespace detail {
+// A service known to the program by an interface: how to make its implementation, and the types
+// (interface and implementation) it is found under once made.
+struct ServiceBinding {
+    std::function<std::unique_ptr<EngineService>(Engine&, std::vector<std::pair<std::type_index, void*>>& as)> make;
+};
+void bindService(std::type_index type, std::shared_ptr<const ServiceBinding> binding);
+const ServiceBinding* boundService(std::type_index type);
+[[noreturn]] void unboundService(const char* typeName);
 std::size_t nextServiceSlot();
 // A small number per service type, so that finding a service is an index, not a hash of its name.
 template <class T>
@@ -123,7 +132,13 @@ public:
     Scheduler& scheduler() { return scheduler_; }
 
     // ---- services ----
+    // Made on first use: a bound interface (or its implementation) by its binding, any other
+    // type through its constructor taking Engine&. An interface nothing bound is a wiring
+    // fault of the program and ends it with a log line.
     template <class T> T& service();
+    // Binds `Interface` to `Impl` (an EngineService made from Engine&) for every engine of the
+    // process made from now on; the composition root of a program or test does this once.
+    template <class Interface, class Impl> static void bindService();
     template <class T> T* findService() const;
     Backend& backend() { return *backend_; }
     TweenManager& tweens();
@@ -200,8 +215,10 @@ private:
     std::vector<InputEvent> pendingEvents_;
 
     std::vector<std::unique_ptr<EngineService>> services_;
-    std::unordered_map<std::type_index, EngineService*> serviceIndex_;
-    std::vector<EngineService*> serviceSlots_;  // by detail::serviceSlot<T>(); null: not made
+    // Each pointer is the service as the type it is indexed by (an interface may sit at another
+    // address inside its implementation).
+    std::unordered_map<std::type_index, void*> serviceIndex_;
+    std::vector<void*> serviceSlots_;  // by detail::serviceSlot<T>(); null: not made
 
     double time_ = 0;
     double deltaTime_ = 0;
@@ -217,17 +234,31 @@ private:
 
 template <class T>
 T& Engine::service() {
-    const std::size_t slot = detail::serviceSlot<T>();
-    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T&>(*serviceSlots_[slot]);
-    auto it = serviceIndex_.find(typeid(T));
-    if (it != serviceIndex_.end()) return static_cast<T&>(*it->second);
-    auto owned = std::make_unique<T>(*this);
-    T& ref = *owned;
-    serviceIndex_.emplace(typeid(T), owned.get());
-    if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
-    serviceSlots_[slot] = owned.get();
-    services_.push_back(std::move(owned));
-    return ref;
+    if (T* found = findService<T>()) return *found;
+    if (const detail::ServiceBinding* binding = detail::boundService(typeid(T))) {
+        std::vector<std::pair<std::type_index, void*>> as;
+        std::unique_ptr<EngineService> owned = binding->make(*this, as);
+        for (const auto& [type, ptr] : as) serviceIndex_[type] = ptr;
+        services_.push_back(std::move(owned));
+        if (T* made = findService<T>()) {
+            const std::size_t slot = detail::serviceSlot<T>();
+            if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+            serviceSlots_[slot] = made;
+            return *made;
+        }
+    }
+    if constexpr (std::is_abstract_v<T>) {
+        detail::unboundService(typeid(T).name());
+    } else {
+        const std::size_t slot = detail::serviceSlot<T>();
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        serviceIndex_.emplace(typeid(T), static_cast<void*>(&ref));
+        if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+        serviceSlots_[slot] = &ref;
+        services_.push_back(std::move(owned));
+        return ref;
+    }
 }
 
 template <class T>
@@ -236,6 +267,20 @@ T* Engine::findService() const {
     if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T*>(serviceSlots_[slot]);
     auto it = serviceIndex_.find(typeid(T));
     return it == serviceIndex_.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+template <class Interface, class Impl>
+void Engine::bindService() {
+    static_assert(std::is_base_of_v<Interface, Impl> && std::is_base_of_v<EngineService, Impl>);
+    auto binding = std::make_shared<detail::ServiceBinding>();
+    binding->make = [](Engine& e, std::vector<std::pair<std::type_index, void*>>& as) {
+        auto impl = std::make_unique<Impl>(e);
+        as.emplace_back(typeid(Interface), static_cast<void*>(static_cast<Interface*>(impl.get())));
+        as.emplace_back(typeid(Impl), static_cast<void*>(impl.get()));
+        return std::unique_ptr<EngineService>(std::move(impl));
+    };
+    detail::bindService(typeid(Interface), binding);
+    detail::bindService(typeid(Impl), binding);
 }
 
 }  // namespace engine

@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "game/data/LocalStore.h"
-#include "game/framework/settings/OfflineManager.h"
 #include "game/net/CommHttpManager.h"
+#include "game/net/OfflineManager.h"
 
 UserNetInfo UserNetData::getUserNetInfo() {
     std::string text = LocalStore::getString(kKey, "");

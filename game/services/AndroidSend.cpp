@@ -8,7 +8,6 @@
 #include "engine/loop/Engine.h"
 #include "engine/store/Prefs.h"
 #include "game/framework/util/Singletons.h"
-#include "game/services/DesktopHost.h"
 
 namespace {
 
@@ -26,12 +25,18 @@ State& state() {
     return s;
 }
 
+AndroidSend::HostMaker& hostMaker() {
+    static AndroidSend::HostMaker maker;
+    return maker;
+}
+
 Host& requireHost() {
     State& s = state();
     if (!s.host) {
         engine::Engine* eng = engine::Engine::current();
-        if (!eng) throw std::runtime_error("no host and no engine for the desktop host");
-        s.host = std::make_shared<DesktopHost>(*eng);
+        if (!eng) throw std::runtime_error("no host and no engine to make one for");
+        if (!hostMaker()) throw std::runtime_error("no host bound: the program sets AndroidSend::setHostMaker");
+        s.host = hostMaker()(*eng);
         Singletons::registerReset(&AndroidSend::Reset);
     }
     return *s.host;
@@ -180,6 +185,8 @@ std::string AndroidSend::getManifestInfo(const std::string& key) {
 std::string AndroidSend::getDeviceInfo() {
     return guarded<std::string>("getDeviceInfo", "", [](Host& h) { return h.getDeviceInfo(); });
 }
+
+void AndroidSend::setHostMaker(HostMaker maker) { hostMaker() = std::move(maker); }
 
 void AndroidSend::setHost(std::shared_ptr<Host> host) {
     state().host = std::move(host);

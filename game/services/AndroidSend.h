@@ -9,7 +9,7 @@
 //   getSplashAdInfo, getUDD, getALiYunSession, getCpuName, getBrand, getNativeValue,
 //   getManifestInfo, getDeviceInfo -> ""      hsaSimCard() -> false
 //
-// The host is the desktop one (DesktopHost over the current engine) unless setHost() gave
+// The host is the one the program's host maker makes over the current engine unless setHost() gave
 // another. Main-thread only.
 
 #include <functional>
@@ -17,6 +17,10 @@
 #include <string>
 
 #include "game/services/Host.h"
+
+namespace engine {
+class Engine;
+}
 
 class AndroidSend {
 public:
@@ -50,7 +54,11 @@ public:
     static std::string getManifestInfo(const std::string& key);
     static std::string getDeviceInfo();
 
-    // Replaces the host (null: back to the desktop host on next use).
+    // How the host is made on first use, over the current engine; the program sets it once
+    // (the desktop build makes its desktop host).
+    using HostMaker = std::function<std::shared_ptr<Host>(engine::Engine&)>;
+    static void setHostMaker(HostMaker maker);
+    // Replaces the host (null: a new one from the maker on next use).
     static void setHost(std::shared_ptr<Host> host);
     static Host* host();
 

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/input/Key.h"
+
 namespace engine {
 namespace {
 bool mapButton(uint8_t sdlButton, PointerButton& out) {
@@ -106,3 +108,8 @@ void SdlEventTranslator::translate(const SDL_Event& ev, std::vector<InputEvent>&
 }
 
 }  // namespace engine
+
+// Input keeps this backend's keycodes, so the engine's key names must be them.
+static_assert(int(engine::Key::F5) == SDLK_F5 && int(engine::Key::Return) == SDLK_RETURN &&
+              int(engine::Key::Home) == SDLK_HOME && int(engine::Key::Up) == SDLK_UP && int(engine::Key::F12) == SDLK_F12 &&
+              int(engine::Key::Delete) == SDLK_DELETE && int(engine::Key::End) == SDLK_END && int(engine::Key::Left) == SDLK_LEFT);

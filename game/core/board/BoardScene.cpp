@@ -1,8 +1,8 @@
 #include "game/core/board/BoardScene.h"
 
 #include "engine/loop/Engine.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/board/BoardOnlyMode.h"
-#include "game/core/config/ShopConfig.h"
 #include "game/core/level/GameMng.h"
 #include "game/core/level/ModeSelection.h"
 

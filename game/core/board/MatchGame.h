@@ -28,9 +28,9 @@
 #include "engine/loop/Scheduler.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
+#include "game/config/LevelConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/board/PathFinder.h"
-#include "game/core/config/LevelConfig.h"
-#include "game/core/config/ShopConfig.h"
 #include "game/framework/msg/IMsgSender.h"
 
 namespace engine {

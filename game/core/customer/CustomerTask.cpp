@@ -1,8 +1,8 @@
 #include "game/core/customer/CustomerTask.h"
 
 #include "engine/loop/Engine.h"
-#include "game/core/config/LevelConfig.h"
-#include "game/core/config/ShopConfig.h"
+#include "game/config/LevelConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/level/GameMng.h"
 #include "game/data/DataManager.h"
 #include "game/framework/util/DebugUtil.h"

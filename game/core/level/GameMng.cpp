@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/loop/Engine.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/board/BoardArt.h"
 #include "game/core/board/MatchGame.h"
-#include "game/core/config/ShopConfig.h"
 #include "game/core/level/GameDataManager.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/data/DataManager.h"
@@ -13,13 +13,13 @@
 #include "game/framework/audio/AudioController.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
-#include "game/framework/settings/OfflineManager.h"
-#include "game/net/CommConfigBean.h"
-#include "game/net/CommHttpDataManager.h"
-#include "game/services/DotManager.h"
 #include "game/framework/util/DebugUtil.h"
 #include "game/framework/util/ResourceMgr.h"
 #include "game/framework/util/SingletonSupport.h"
+#include "game/net/CommConfigBean.h"
+#include "game/net/CommHttpDataManager.h"
+#include "game/net/OfflineManager.h"
+#include "game/services/DotManager.h"
 
 namespace {
 const char* flag(bool b) { return b ? "True" : "False"; }

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "engine/loop/Engine.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/board/MatchGame.h"
-#include "game/core/config/ShopConfig.h"
 #include "game/core/customer/ControlCustomer.h"
 #include "game/core/level/GameMng.h"
 #include "game/core/level/LevelBot.h"
@@ -13,8 +13,8 @@
 #include "game/core/level/ModeSelection.h"
 #include "game/core/mahjong/ControlMahjong.h"
 #include "game/data/DataManager.h"
-#include "game/framework/settings/OfflineManager.h"
 #include "game/framework/view/PM.h"
+#include "game/net/OfflineManager.h"
 
 std::filesystem::path LevelSimulator::ScratchDataDir(std::string_view name) {
     namespace fs = std::filesystem;

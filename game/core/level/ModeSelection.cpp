@@ -1,7 +1,7 @@
 #include "game/core/level/ModeSelection.h"
 
+#include "game/config/ShopConfig.h"
 #include "game/core/board/EffectPool.h"
-#include "game/core/config/ShopConfig.h"
 #include "game/core/level/GameMng.h"
 #include "game/framework/util/DebugUtil.h"
 #include "game/framework/util/SingletonSupport.h"

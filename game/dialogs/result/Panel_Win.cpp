@@ -1,6 +1,5 @@
 #include "game/dialogs/result/Panel_Win.h"
 
-#include <random>
 
 #include "engine/ui/Text.h"
 #include "game/core/customer/ControlCustomer.h"
@@ -31,8 +30,7 @@ void Panel_Win::OnInit(const ParamList& panelArgs) {
     if (mMoney) mMoney->setText(adsOn ? resultdialog::MoneyText(42) : "0.00<size=42>元</size>");
     for (engine::NodeRef& n : transList)
         if (n && n->name() == "Btn_wd") n->setActive(adsOn);
-    random.seed(std::random_device{}());
-    satisfaction = std::uniform_int_distribution<int>(95, 99)(random);
+    satisfaction = engine()->random().range(95, 100);
     if (mSatisfaction) mSatisfaction->setText(std::to_string(satisfaction) + "%");
     if (mPeople) mPeople->setText(std::to_string(peopleNum) + "人");
 }

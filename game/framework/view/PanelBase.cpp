@@ -2,23 +2,19 @@
 
 #include <exception>
 
+#include "engine/loop/Engine.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/level/ModeSelection.h"
 #include "game/framework/util/DebugUtil.h"
 #include "game/framework/view/PM.h"
 #include "game/framework/view/PanelMgr.h"
-#include "game/services/ads/AdManager.h"
-#include "game/services/ads/AdSdk.h"
-#include "game/services/ads/AdUnitId.h"
 
 PanelBase::PanelBase()
     : PanelStyles{PanelShowStyle::Nomal,      PanelShowStyle::CenterScaleBigNomal, PanelShowStyle::UpToSlide,
                   PanelShowStyle::DownToSlide, PanelShowStyle::LeftToSlide,        PanelShowStyle::RightToSlide,
-                  PanelShowStyle::SomeplaceToSlide},
-      random(std::random_device{}()) {}
+                  PanelShowStyle::SomeplaceToSlide} {}
 
 PanelBase::PanelBase(const PanelBase& o)
-    : ViewBase(o), isShow(o.isShow), PanelStyles(o.PanelStyles), random(std::random_device{}()), _setSize(o._setSize),
+    : ViewBase(o), isShow(o.isShow), PanelStyles(o.PanelStyles), _setSize(o._setSize),
       _cache(o._cache), _type(o._type), _isClickMaskColse(o._isClickMaskColse), _showStyle(o._showStyle),
       _alpha(o._alpha), _maskStyle(o._maskStyle), _openDuration(o._openDuration) {}
 
@@ -42,10 +38,15 @@ void PanelBase::UseDialogDefaults(PanelName name) {
     mainSkinPath = "Panel/" + std::string(PanelNameText(name));
 }
 
+PanelBase::Links& PanelBase::links() {
+    static Links l;
+    return l;
+}
+
 PanelShowStyle PanelBase::GetShowStyle() {
-    if (PanelStyles.empty()) return _showStyle;
-    std::uniform_int_distribution<std::size_t> pick(0, PanelStyles.size() - 1);
-    return PanelStyles[pick(random)];
+    engine::Engine* e = engine::Engine::current();
+    if (PanelStyles.empty() || !e) return _showStyle;
+    return PanelStyles[std::size_t(e->random().range(0, int(PanelStyles.size())))];
 }
 
 void PanelBase::OnInit(const ParamList& panelArgs) {
@@ -59,7 +60,7 @@ void PanelBase::OnInit(const ParamList& panelArgs) {
 void PanelBase::OnShowing() {
     // The SDK may refuse; a dialog opens all the same.
     try {
-        AdSdk::current().removeBanner(AdUnitId::AD_ID_BANNER());
+        if (links().removeBanner) links().removeBanner();
     } catch (const std::exception& e) {
         DebugUtil::LogWarn("PanelBase", std::string("removeBanner failed: ") + e.what());
     }
@@ -67,18 +68,18 @@ void PanelBase::OnShowing() {
 
 void PanelBase::OnShowed() {
     if (_type == PanelName::Panel_Update) return;
-    if (ModeSelection* mode = ModeSelection::Ins()) mode->GameStop();
+    if (links().pauseOrders) links().pauseOrders();
 }
 
 void PanelBase::Close() {
     isShow = false;
-    AdManager::Instance().loadBanner();
-    AdManager::Instance().removeNativeAd();
+    if (links().loadBanner) links().loadBanner();
+    if (links().removeNativeAd) links().removeNativeAd();
     const PanelName self = _type;
     PanelMgr::Instance().HidePanel(self);
     PM::Instance().showNextPanel();
     if (self == PanelName::Panel_Update) return;
-    if (ModeSelection* mode = ModeSelection::Ins()) mode->PlayGame();
+    if (links().resumeOrders) links().resumeOrders();
 }
 
 void PanelBase::Close(PanelName panel) { PanelMgr::Instance().HidePanel(panel); }

@@ -15,7 +15,6 @@
 // OnInitFront (no cache, Nomal style, no mask click, 0.5 s, opacity 0.8, sized to the canvas).
 
 #include <functional>
-#include <random>
 #include <vector>
 
 #include "game/framework/msg/ParamList.h"
@@ -30,10 +29,20 @@ public:
     ~PanelBase() override;
     std::string_view typeName() const override { return "PanelBase"; }
 
+    // What a dialog does to the rest of the game as it opens and closes (the banner, the native
+    // ad, the order side); the start-up sets these, since the view layer sits below them all.
+    struct Links {
+        std::function<void()> removeBanner;    // as a dialog shows
+        std::function<void()> pauseOrders;     // once it has shown (not the update dialog)
+        std::function<void()> loadBanner;      // as it closes
+        std::function<void()> removeNativeAd;  // as it closes
+        std::function<void()> resumeOrders;    // once it has closed (not the update dialog)
+    };
+    static Links& links();
+
     std::function<void(int)> ac;  // handed over by the ShowPanel that takes a callable
     bool isShow = true;
     std::vector<PanelShowStyle> PanelStyles;
-    std::mt19937 random;
 
     bool setSize() const { return _setSize; }
     void setSize(bool v) { _setSize = v; }

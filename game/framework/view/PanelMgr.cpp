@@ -313,8 +313,8 @@ void PanelMgr::StartShowPanel(PanelBase& panel, PanelShowStyle style, bool isOpe
         case PanelShowStyle::SomeplaceToSlide: {
             const engine::Rect r = engine::ui::RectTransform::rectOf(*skin);
             const engine::Vec2 size{r.w, r.h};
-            std::uniform_real_distribution<float> ux(0, std::max(size.x, 0.f)), uy(0, std::max(size.y, 0.f));
-            const float x = size.x > 0 ? ux(panel.random) : 0, y = size.y > 0 ? uy(panel.random) : 0;
+            engine::Random& rng = panel.engine()->random();
+            const float x = size.x > 0 ? rng.range(0.f, size.x) : 0, y = size.y > 0 ? rng.range(0.f, size.y) : 0;
             scaleUp({});
             move({x, y, 0}, engine::Ease::Linear)->Play(true);
             break;

@@ -1,9 +1,9 @@
 #include "game/services/ads/AdBookkeeping.h"
 
 #include "engine/loop/Engine.h"
-#include "game/core/config/SysConfig.h"
-#include "game/data/MainData.h"
 #include "engine/ui/RectTransform.h"
+#include "game/config/SysConfig.h"
+#include "game/data/MainData.h"
 
 namespace adbook {
 

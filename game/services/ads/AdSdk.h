@@ -75,7 +75,7 @@ public:
 
     virtual ~AdSdk() = default;
 
-    // The SDK of the current engine.
+    // The SDK of the current engine: the implementation the program bound to this interface.
     static AdSdk& current();
 
     // Key/value data the SDK attaches to every request (the channel).
@@ -102,6 +102,7 @@ public:
     // Draws the loaded native ad into `box` on a white background; the ad is used up by it.
     virtual void renderNative(const std::string& unitId, const AdPixelRect& box) = 0;
     virtual void removeNative(const std::string& unitId) = 0;
-    // Forgets `listener` for every banner and native unit (the listener is going away).
-    virtual void forgetListener(const void* listener) = 0;
+    // Forget `listener` for every unit it was given to (the listener is going away).
+    virtual void forgetListener(BannerListener* listener) = 0;
+    virtual void forgetListener(NativeListener* listener) = 0;
 };

@@ -1,6 +1,6 @@
 #include "game/services/ads/AdUnitId.h"
 
-#include "game/core/config/SysConfig.h"
+#include "game/config/SysConfig.h"
 #include "game/data/MainData.h"
 #include "game/framework/util/Singletons.h"
 

@@ -1,8 +1,8 @@
 #include "game/services/ads/TopBannerAd.h"
 
-#include "game/framework/util/LogUtil.h"
 #include "engine/loop/Engine.h"
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/framework/util/LogUtil.h"
+#include "game/services/ads/AdSdk.h"
 
 namespace {
 constexpr std::string_view kTag = "TopBannerAd";
@@ -10,7 +10,7 @@ constexpr std::string_view kTag = "TopBannerAd";
 
 TopBannerAd::~TopBannerAd() {
     engine::Engine* e = engine::Engine::current();
-    if (auto* sdk = e ? e->findService<SimulatedAdSdk>() : nullptr) sdk->forgetListener(this);
+    if (auto* sdk = e ? e->findService<AdSdk>() : nullptr) sdk->forgetListener(this);
 }
 
 void TopBannerAd::setSize(int w, int h) {

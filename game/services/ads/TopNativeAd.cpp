@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/loop/Engine.h"
 #include "game/framework/util/LogUtil.h"
 #include "game/services/DotManager.h"
 #include "game/services/ads/AdBookkeeping.h"
-#include "engine/loop/Engine.h"
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/services/ads/AdSdk.h"
 
 namespace {
 constexpr std::string_view kTag = "TopNativeAd";
@@ -14,7 +14,7 @@ constexpr std::string_view kTag = "TopNativeAd";
 
 TopNativeAd::~TopNativeAd() {
     engine::Engine* e = engine::Engine::current();
-    if (auto* sdk = e ? e->findService<SimulatedAdSdk>() : nullptr) sdk->forgetListener(this);
+    if (auto* sdk = e ? e->findService<AdSdk>() : nullptr) sdk->forgetListener(this);
 }
 
 bool TopNativeAd::isLoading() const {

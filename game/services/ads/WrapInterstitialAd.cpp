@@ -2,13 +2,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/services/ads/AdSdk.h"
 
 WrapInterstitialAd::WrapInterstitialAd() : sdk_(&AdSdk::current()) { sdk_->setInterstitialListener(this); }
 
 WrapInterstitialAd::~WrapInterstitialAd() {
     engine::Engine* e = engine::Engine::current();
-    if (e && e->findService<SimulatedAdSdk>() == sdk_) sdk_->setInterstitialListener(nullptr);
+    if (e && e->findService<AdSdk>() == sdk_) sdk_->setInterstitialListener(nullptr);
 }
 
 void WrapInterstitialAd::setListener(const std::string& unitId, InterstitialListener* listener) {

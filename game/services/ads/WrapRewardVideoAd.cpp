@@ -2,14 +2,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/services/ads/AdSdk.h"
 
 WrapRewardVideoAd::WrapRewardVideoAd() : sdk_(&AdSdk::current()) { sdk_->setRewardVideoListener(this); }
 
 WrapRewardVideoAd::~WrapRewardVideoAd() {
     // The SDK may already have gone with its engine; only a live one is told.
     engine::Engine* e = engine::Engine::current();
-    if (e && e->findService<SimulatedAdSdk>() == sdk_) sdk_->setRewardVideoListener(nullptr);
+    if (e && e->findService<AdSdk>() == sdk_) sdk_->setRewardVideoListener(nullptr);
 }
 
 void WrapRewardVideoAd::setListener(const std::string& unitId, RewardVideoListener* listener) {

@@ -1,68 +1,28 @@
 #pragma once
-// The analytics service of the desktop build: records what the game reports, one JSON object per
-// line, in <data dir>/analytics.jsonl:
-//
-//   {"type":"track","event":name,"time":t,"distinct_id":..,"account_id":..,"properties":{..}}
-//   {"type":"user_set"|"user_setOnce"|"user_add","properties":{..}}
-//   {"type":"login","account_id":..}
-//
-// A tracked event carries the super properties in force (replaced as a whole by
-// setSuperProperties) under its own properties; an event started with timeEvent carries
-// "#duration" (seconds) when it is tracked. Automatic tracking reports "app_start" when it is
-// switched on and "app_end" (with its duration) when the engine shuts down.
-//
-// The distinct id and the device id are made once per data directory and kept in
-// analytics_ids.json beside the records. Safe to call from any thread; times are engine clock
-// seconds.
+// The analytics service as the game sees it: tracked events with properties, super and user
+// properties, the account, automatic start and end events, timed events. The program binds an
+// implementation (the desktop one records to a file); safe to call from any thread.
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/loop/EngineService.h"
-#include "game/services/analytics/JsonLinesFile.h"
-
-namespace engine {
-class Engine;
-}
-
-class AnalyticsSdk final : public engine::EngineService {
+class AnalyticsSdk {
 public:
-    static constexpr const char* kFileName = "analytics.jsonl";
+    virtual ~AnalyticsSdk() = default;
 
-    explicit AnalyticsSdk(engine::Engine& engine);
-    void shutdown() override;
+    virtual void track(const std::string& event, const nlohmann::json& properties) = 0;
+    // Replaces the super properties as a whole.
+    virtual void setSuperProperties(const nlohmann::json& properties) = 0;
+    virtual nlohmann::json superProperties() const = 0;
+    virtual void userSet(const nlohmann::json& properties) = 0;
+    virtual void userSetOnce(const nlohmann::json& properties) = 0;
+    virtual void userAdd(const nlohmann::json& properties) = 0;
+    virtual void login(const std::string& accountId) = 0;
+    virtual void enableAutoTrack() = 0;
+    virtual void timeEvent(const std::string& event) = 0;
 
-    void track(const std::string& event, const nlohmann::json& properties);
-    void setSuperProperties(const nlohmann::json& properties);
-    nlohmann::json superProperties() const;
-    void userSet(const nlohmann::json& properties);
-    void userSetOnce(const nlohmann::json& properties);
-    void userAdd(const nlohmann::json& properties);
-    void login(const std::string& accountId);
-    void enableAutoTrack();
-    void timeEvent(const std::string& event);
-
-    std::string distinctId() const { return distinctId_; }
-    std::string deviceId() const { return deviceId_; }
-    std::string accountId() const;
-
-    JsonLinesFile& file() { return file_; }
-
-private:
-    void trackLocked(const std::string& event, const nlohmann::json& properties);  // mutex_ held
-
-    engine::Engine& engine_;
-    JsonLinesFile file_;
-    std::string distinctId_;
-    std::string deviceId_;
-
-    mutable std::mutex mutex_;
-    std::string accountId_;
-    nlohmann::json super_ = nlohmann::json::object();
-    std::map<std::string, double> timers_;
-    bool autoTrack_ = false;
-    double startedAt_ = 0;
+    virtual std::string distinctId() const = 0;
+    virtual std::string deviceId() const = 0;
+    virtual std::string accountId() const = 0;
 };

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/loop/Engine.h"
-#include "game/core/config/SysConfig.h"
+#include "game/config/SysConfig.h"
 #include "game/data/DataManager.h"
 #include "game/data/LocalStore.h"
 #include "game/data/MainData.h"

@@ -1,27 +1,10 @@
 #pragma once
-// The attribution service of the desktop build: records every event it is given, one JSON object
-// per line, in <data dir>/attribution.jsonl:
-//
-//   {"event":name,"values":{key: text},"customer_user_id":..,"time":t}
-//
-// and, a moment after it starts, answers with the install's conversion data: the setting
-// "attribution.conversion_data" (a JSON object, or its text) after "attribution.conversion_delay"
-// seconds (default 1), or a failure when that setting is missing. The answer comes on the main
-// thread, at the start of a frame.
-//
-// Events are taken only once the SDK has started (logEvent answers false before). Safe to call
-// from any thread.
+// The attribution service as the game sees it: collection switches, start, the customer user id,
+// events with text values, and the install's conversion data answered to a listener on the main
+// thread. The program binds an implementation; safe to call from any thread.
 
 #include <map>
-#include <mutex>
 #include <string>
-
-#include "engine/loop/EngineService.h"
-#include "game/services/analytics/JsonLinesFile.h"
-
-namespace engine {
-class Engine;
-}
 
 class AttributionConversionListener {
 public:
@@ -32,44 +15,26 @@ public:
     virtual void onAppOpenAttributionFailure(const std::string& error) = 0;
 };
 
-class AttributionSdk final : public engine::EngineService {
+class AttributionSdk {
 public:
-    static constexpr const char* kFileName = "attribution.jsonl";
     using Values = std::map<std::string, std::string>;
 
-    explicit AttributionSdk(engine::Engine& engine);
-    void beginFrame(double dt) override;
+    virtual ~AttributionSdk() = default;
 
-    void setCollectIMEI(bool on);
-    void setCollectAndroidID(bool on);
-    void setCollectOaid(bool on);
-    void setOutOfStore(const std::string& storeName);
-    void setDebug(bool on);
+    virtual void setCollectIMEI(bool on) = 0;
+    virtual void setCollectAndroidID(bool on) = 0;
+    virtual void setCollectOaid(bool on) = 0;
+    virtual void setOutOfStore(const std::string& storeName) = 0;
+    virtual void setDebug(bool on) = 0;
     // `listener` (may be null) receives the conversion data; forget it before it goes away.
-    void init(const std::string& devKey, AttributionConversionListener* listener);
-    void forgetListener(AttributionConversionListener* listener);
-    void start();
-    bool isStarted() const;
+    virtual void init(const std::string& devKey, AttributionConversionListener* listener) = 0;
+    virtual void forgetListener(AttributionConversionListener* listener) = 0;
+    virtual void start() = 0;
+    virtual bool isStarted() const = 0;
 
-    void setCustomerUserId(const std::string& id);
+    virtual void setCustomerUserId(const std::string& id) = 0;
     // False (nothing recorded) before start().
-    bool logEvent(const std::string& name, const Values& values);
+    virtual bool logEvent(const std::string& name, const Values& values) = 0;
 
-    std::string outOfStore() const;
-    JsonLinesFile& file() { return file_; }
-
-private:
-    engine::Engine& engine_;
-    JsonLinesFile file_;
-
-    mutable std::mutex mutex_;
-    bool started_ = false;
-    bool initialised_ = false;
-    bool debug_ = false;
-    bool collectImei_ = false, collectAndroidId_ = false, collectOaid_ = false;
-    std::string store_;
-    std::string devKey_;
-    std::string customerUserId_;
-    AttributionConversionListener* listener_ = nullptr;
-    double conversionDue_ = -1;  // engine time of the pending answer, -1 when none
+    virtual std::string outOfStore() const = 0;
 };

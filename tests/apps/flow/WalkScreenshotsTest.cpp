@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "game/core/config/ShopConfig.h"
+#include "game/app/settings/NetWorkeTemp.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/customer/ControlCustomer.h"
 #include "game/data/DataManager.h"
-#include "game/framework/settings/NetWorkeTemp.h"
 #include "tests/apps/flow/WalkFixture.h"
 
 #ifndef SHOPLINK_SCREENSHOT_DIR

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "game/app/startup/Scene_Loading.h"
+#include "game/app/startup/Scene_Main.h"
 #include "game/core/level/GameMng.h"
-#include "game/framework/settings/OfflineManager.h"
-#include "game/framework/startup/Scene_Loading.h"
-#include "game/framework/startup/Scene_Main.h"
 #include "game/framework/util/Singletons.h"
 #include "game/framework/view/SceneMgr.h"
+#include "game/net/OfflineManager.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <set>
 
-#include "game/core/config/LevelConfig.h"
-#include "game/core/config/ShopConfig.h"
+#include "game/config/LevelConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/level/GameMng.h"
 #include "game/data/DataManager.h"
 #include "game/framework/util/Singletons.h"

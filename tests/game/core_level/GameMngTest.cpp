@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "game/core/config/ShopConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/level/GameDataManager.h"
 #include "game/data/LocalStore.h"
 #include "game/data/UserNetData.h"

@@ -13,9 +13,9 @@
 #include "game/core/level/LevelScene.h"
 #include "game/core/mahjong/ControlMahjong.h"
 #include "game/data/DataManager.h"
-#include "game/framework/settings/OfflineManager.h"
 #include "game/framework/util/Singletons.h"
 #include "game/framework/view/PM.h"
+#include "game/net/OfflineManager.h"
 #include "tests/support/EngineFixture.h"
 
 namespace leveltest {

@@ -1,10 +1,10 @@
 // Real levels played headless: the bot drags chains through the pointer; exact situations are
 // laid on the board tile by tile and dragged the same way.
 
+#include "game/config/ShopConfig.h"
 #include "game/core/board/BoardShape.h"
 #include "game/core/board/Grid.h"
 #include "game/core/board/MatchItem.h"
-#include "game/core/config/ShopConfig.h"
 #include "game/core/customer/Customer.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/data/UserNetData.h"

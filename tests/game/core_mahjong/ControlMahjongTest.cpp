@@ -7,7 +7,7 @@
 #include "engine/backend/AudioDevice.h"
 #include "engine/backend/Backend.h"
 #include "engine/ui/Text.h"
-#include "game/core/config/ShopConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/core/mahjong/MajiangTask.h"
 #include "tests/game/core_level/LevelFixture.h"

@@ -7,7 +7,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/scene/Camera.h"
-#include "game/core/config/ShopConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/mahjong/MajiangTask.h"
 #include "tests/game/core_level/LevelFixture.h"
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "game/data/LocalStore.h"
-#include "game/framework/settings/OfflineManager.h"
 #include "game/net/CommHttpManager.h"
+#include "game/net/OfflineManager.h"
 #include "tests/game/data/StoreFixture.h"
 
 namespace {

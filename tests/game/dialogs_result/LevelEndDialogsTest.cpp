@@ -2,15 +2,15 @@
 
 #include "engine/anim/SkeletonAnimation.h"
 #include "engine/ui/Image.h"
-#include "game/core/config/ShopConfig.h"
+#include "game/config/ShopConfig.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/data/CommDataManager.h"
-#include "protocol/Decimal.h"
 #include "game/data/UserNetData.h"
 #include "game/framework/msg/IMsgReceiver.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
 #include "game/services/DotManager.h"
+#include "protocol/Decimal.h"
 #include "tests/game/dialogs_result/ResultFixture.h"
 
 namespace resulttest {

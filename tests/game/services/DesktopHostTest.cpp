@@ -1,4 +1,4 @@
-#include "game/services/DesktopHost.h"
+#include "game/standins/host/DesktopHost.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,13 +1,13 @@
 // The development keys: F5 a rewarded video, F6 an interstitial, through the manager's queries.
 
-#include "game/services/ads/AdDebugKeys.h"
+#include "game/standins/ads/AdDebugKeys.h"
 
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include "engine/input/Input.h"
-#include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/AdUnitId.h"
+#include "game/standins/ads/AdScreenView.h"
 #include "tests/game/services_ads/AdFixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/loop/Engine.h"
 #include "game/framework/util/Singletons.h"
 #include "game/services/ads/AdManager.h"
-#include "game/services/ads/ScriptedAdOutcomes.h"
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/standins/ads/ScriptedAdOutcomes.h"
+#include "game/standins/ads/SimulatedAdSdk.h"
 #include "tests/support/EngineFixture.h"
 
 namespace adtest {

@@ -10,12 +10,12 @@
 #include "engine/ui/Canvas.h"
 #include "game/services/DotManager.h"
 #include "game/services/ads/AdLocations.h"
-#include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/ThreadManager.h"
 #include "game/services/ads/TopBannerAd.h"
 #include "game/services/ads/TopInterstitialAd.h"
 #include "game/services/ads/TopNativeAd.h"
 #include "game/services/ads/TopVideoAd.h"
+#include "game/standins/ads/AdScreenView.h"
 #include "tests/game/services_ads/AdFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The simulated SDK as a person meets it: the marked full-screen ad over everything, its
 // countdown and close button, the thread callbacks come from, and the dispatchers in front of it.
 
-#include "game/services/ads/SimulatedAdSdk.h"
+#include "game/standins/ads/SimulatedAdSdk.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/services/ads/AdLocations.h"
-#include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/TopVideoAd.h"
 #include "game/services/ads/WrapRewardVideoAd.h"
+#include "game/standins/ads/AdScreenView.h"
 #include "tests/game/services_ads/AdFixture.h"
 
 namespace {

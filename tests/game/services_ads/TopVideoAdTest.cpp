@@ -12,8 +12,8 @@
 #include "game/services/DotManager.h"
 #include "game/services/HostHooks.h"
 #include "game/services/ads/AdLocations.h"
-#include "game/services/ads/AdScreenView.h"
 #include "game/services/ads/ThreadManager.h"
+#include "game/standins/ads/AdScreenView.h"
 #include "tests/game/services_ads/AdFixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "engine/loop/Engine.h"
 #include "game/framework/util/Singletons.h"
 #include "game/services/DotManager.h"
-#include "game/services/analytics/AnalyticsSdk.h"
 #include "game/services/analytics/AttributionObjectScript.h"
-#include "game/services/analytics/AttributionSdk.h"
+#include "game/standins/analytics/DesktopAnalyticsSdk.h"
+#include "game/standins/analytics/DesktopAttributionSdk.h"
 #include "tests/support/EngineFixture.h"
 
 namespace analyticstest {
@@ -32,8 +32,9 @@ protected:
     }
 
     DotManager& dot() { return DotManager::Instance(); }
-    AnalyticsSdk& analytics() { return engine().service<AnalyticsSdk>(); }
-    AttributionSdk& attribution() { return engine().service<AttributionSdk>(); }
+    // The desktop implementations the game reaches through its interfaces.
+    DesktopAnalyticsSdk& analytics() { return engine().service<DesktopAnalyticsSdk>(); }
+    DesktopAttributionSdk& attribution() { return engine().service<DesktopAttributionSdk>(); }
 
     // The scene object that starts the attribution service (start_delay after its first frame).
     AttributionObjectScript& placeAttribution() {

@@ -1,0 +1,42 @@
+#include "game/app/settings/NetworkProbe.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/loop/Engine.h"
+
+namespace NetworkProbe {
+
+bool HasNonLoopbackRoute(std::string_view routeTable) {
+    std::istringstream in{std::string(routeTable)};
+    std::string line;
+    bool header = true;
+    while (std::getline(in, line)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::istringstream cols(line);
+        std::string iface, destination, gateway;
+        if (!(cols >> iface >> destination >> gateway)) continue;
+        if (iface != "lo") return true;
+    }
+    return false;
+}
+
+bool IsReachable() {
+    engine::Engine* e = engine::Engine::current();
+    std::string file = "/proc/net/route";
+    if (e) {
+        if (e->settings().getBool("network.offline", false)) return false;
+        file = e->settings().getString("network.routeFile", file);
+    }
+    std::ifstream in(file);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    return HasNonLoopbackRoute(text.str());
+}
+
+}  // namespace NetworkProbe

@@ -1,0 +1,197 @@
+#include "game/app/startup/Scene_Loading.h"
+
+#include <cstdint>
+#include <chrono>
+
+#include "engine/core/Log.h"
+#include "engine/loop/Engine.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/app/settings/NetWorkeTemp.h"
+#include "game/app/settings/UpdateNotice.h"
+#include "game/app/startup/LoginClient.h"
+#include "game/data/DataManager.h"
+#include "game/framework/util/TimeUtils.h"
+#include "game/framework/view/PanelMgr.h"
+#include "game/net/OfflineManager.h"
+#include "game/services/AndroidSend.h"
+#include "game/services/DotManager.h"
+
+namespace {
+// Depth-first by name, inactive nodes included; null root (no skin yet) finds nothing.
+engine::Node* findIn(engine::Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
+}  // namespace
+
+Scene_Loading::Scene_Loading() : login_(std::make_unique<LoginClient>()) {}
+Scene_Loading::Scene_Loading(const Scene_Loading& o) : SceneBase(o), login_(std::make_unique<LoginClient>()) {}
+Scene_Loading::~Scene_Loading() = default;
+
+int Scene_Loading::TargetFor(int completedSteps) {
+    static constexpr int kTargets[] = {10, 30, 60, 80, 90, 95};
+    if (completedSteps < 0) return kTargets[0];
+    if (completedSteps >= 6) return 100;
+    return kTargets[completedSteps];
+}
+
+void Scene_Loading::OnInitFront() {
+    SceneBase::OnInitFront();
+    mainSkinPath = "Scene/Scene_Loading";
+}
+
+void Scene_Loading::OnInit(const ParamList& args) {
+    SceneBase::OnInit(args);
+    engine::Node* s = skin();
+    if (engine::Node* n = findIn(s, "lodingSlider")) lodingSlider = n->getComponent<engine::ui::Slider>();
+    if (engine::Node* n = findIn(s, "sliderExplain")) sliderExplain = n->getComponent<engine::ui::Text>();
+    Vc = findIn(s, "Vc");
+    mBj = findIn(s, "bg");
+    mLogo = findIn(s, "logo");
+    loginFail = findIn(s, "LoginFail");
+    if (!lodingSlider || !sliderExplain) engine::Log::warn("Scene_Loading", "the skin has no lodingSlider/sliderExplain");
+    if (lodingSlider) {
+        lodingSlider->setMaxValue(100);
+        lodingSlider->setValueWithoutNotify(0);
+    }
+    if (sliderExplain) sliderExplain->setText("0%");
+    if (Vc) Vc->setActive(false);
+    if (loginFail) loginFail->setActive(false);
+}
+
+void Scene_Loading::OnShowed() { Login(); }
+
+void Scene_Loading::Login() {
+    loginFailed_ = false;
+    if (loginFail) loginFail->setActive(false);
+    const engine::Settings& settings = engine()->settings();
+    login_->start(settings.getString("server.url"), static_cast<float>(settings.getDouble("server.timeout", 5.0)),
+                  [this](bool ok, const std::string& reason) { OnLogin(ok, reason); });
+}
+
+void Scene_Loading::OnLogin(bool success, const std::string& reason, const nlohmann::json& answers) {
+    const auto now = TimeUtils::Now().time_since_epoch();
+    DotManager::Instance().userSet("last_login_new",
+                                   static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
+    if (!success) {
+        engine::Log::warn("Scene_Loading", "login failed: " + reason);
+        index = 5;
+        // Demos and screenshots: the setting plays offline without asking.
+        if (engine()->settings().getBool("login.autoOffline")) {
+            OfflineManager::Instance().isOffLine(true);
+            index = 6;
+            return;
+        }
+        loginFailed_ = true;
+        return;
+    }
+    loginFailed_ = false;
+    if (loginFail) loginFail->setActive(false);
+    // The login, then the user data, the configuration with the withdrawal set-up and the
+    // lottery record: their services come with the server, so they count as done.
+    index = 5;
+    const nlohmann::json* update = nullptr;
+    if (answers.is_object())
+        if (auto it = answers.find("update"); it != answers.end()) update = &*it;
+    OnUpdate(update ? *update : nlohmann::json());
+}
+
+namespace {
+// A notice field as text: the server sends the versions as text, a number is taken as well.
+std::string field(const nlohmann::json& j, const char* key) {
+    auto it = j.find(key);
+    if (it == j.end()) return "";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer()) return std::to_string(it->get<long long>());
+    return "";
+}
+}  // namespace
+
+void Scene_Loading::OnUpdate(const nlohmann::json& update) {
+    const nlohmann::json* body = &update;
+    if (update.is_object())
+        if (auto it = update.find("data"); it != update.end() && it->is_object()) body = &*it;
+    if (!body->is_object()) {
+        if (!update.is_null()) engine::Log::warn("Scene_Loading", "update notice is not a record: " + update.dump());
+        ++index;
+        return;
+    }
+    UpdateNotice notice{field(*body, "title"), field(*body, "des"), field(*body, "path"), field(*body, "force_version"),
+                        field(*body, "latest_version")};
+    UpdateNotice::Set(notice);
+    const int version = AppVersionNumber();
+    if (version >= NoticeVersion(notice.force_version) && version >= NoticeVersion(notice.latest_version)) {
+        ++index;
+        return;
+    }
+    // The bar waits for the dialog; the scene may be gone by the time it closes.
+    engine::NodeRef self = &node();
+    std::function<void()> done = [self] {
+        if (auto* scene = self ? self->getComponent<Scene_Loading>() : nullptr) ++scene->index;
+    };
+    if (!PanelMgr::Instance().ShowPanel(PanelName::Panel_Update, ParamList{done})) {
+        engine::Log::warn("Scene_Loading", "the update dialog did not open; loading goes on");
+        ++index;
+    }
+}
+
+void Scene_Loading::update(double dt) {
+    login_->poll(static_cast<float>(dt));
+    if (done_) return;
+    // The failure message waits for the bar to reach the failed login's target.
+    if (loginFailed_ && progress >= TargetFor(5) && loginFail && !loginFail->activeSelf()) loginFail->setActive(true);
+    wait_ += dt;
+    while (wait_ >= kStepSeconds && !done_) {
+        wait_ -= kStepSeconds;
+        max = TargetFor(index);
+        if (progress < max) ++progress;
+        if (lodingSlider) lodingSlider->setValueWithoutNotify(static_cast<float>(progress));
+        if (sliderExplain) sliderExplain->setText(std::to_string(progress) + "%");
+        if (progress >= 100) {
+            done_ = true;
+            goMain();
+        }
+    }
+}
+
+void Scene_Loading::goMain() {
+    if (engine()->prefs().getInt(KEY_AGREE_VIEW) == 1) return Permission();
+    if (Vc) {
+        Vc->setActive(true);
+    } else {
+        engine::Log::warn("Scene_Loading", "no consent view in the skin, going on");
+        Permission();
+    }
+}
+
+void Scene_Loading::Permission() {
+    NetWorkeTemp::Ins().Init();
+    if (DataManager::isFirstLogin()) DotManager::Instance().TGAsendEvent("first_home_show");
+    DotManager::Instance().TGAsendEvent("home_show");
+    // Its answer comes back to Main::goMain.
+    AndroidSend::requestPermission();
+}
+
+void Scene_Loading::OnClick(engine::Node& target) {
+    SceneBase::OnClick(target);
+    const std::string& name = target.name();
+    if (name == "Btn_ysxy") {
+        AndroidSend::openWeb(engine()->settings().getString("ysxy"), "隐私协议");
+    } else if (name == "Btn_yhxy") {
+        AndroidSend::openWeb(engine()->settings().getString("fwxy"), "服务协议");
+    } else if (name == "Btn_quit") {
+        DotManager::Instance().TGAsendEvent("ysxy_disagree");
+        engine()->quit();
+    } else if (name == "Btn_Go") {
+        DotManager::Instance().TGAsendEvent("ysxy_agree");
+        if (!engine()->prefs().setInt(KEY_AGREE_VIEW, 1)) engine::Log::warn("Scene_Loading", "consent not stored");
+        if (Vc) Vc->setActive(false);
+        Permission();
+    } else if (name == "Btn_Retry") {
+        Login();
+    } else if (name == "Btn_Offline") {
+        if (loginFail) loginFail->setActive(false);
+        loginFailed_ = false;
+        OfflineManager::Instance().isOffLine(true);
+        index = 6;
+    }
+}

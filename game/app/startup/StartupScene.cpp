@@ -1,0 +1,37 @@
+#include "game/app/startup/StartupScene.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "game/app/Wiring.h"
+#include "game/app/settings/SettingsViews.h"
+#include "game/app/startup/Main.h"
+#include "game/app/startup/Scene_Loading.h"
+#include "game/app/startup/Scene_Main.h"
+#include "game/core/home/HomeReaders.h"
+#include "game/dialogs/result/ResultDialogs.h"
+#include "game/framework/view/ViewRegistry.h"
+#include "game/framework/widgets/WidgetReaders.h"
+
+void RegisterStartupViews() {
+    ViewRegistry::RegisterScene<Scene_Loading>(SceneName::Scene_Loading);
+    ViewRegistry::RegisterScene<Scene_Main>(SceneName::Scene_Main);
+}
+
+void RegisterGameViews(engine::Engine& engine) {
+    WireGame();
+    RegisterStartupViews();
+    RegisterResultDialogs();
+    SettingsViews::Register();
+    WidgetReaders::EnsureRegistered(engine.resources());
+    HomeReaders::EnsureRegistered(engine.resources());
+}
+
+void buildStartScene(engine::Engine& engine, engine::Node& sceneRoot) {
+    RegisterGameViews(engine);
+    engine::Node& canvas = sceneRoot.createChild("Canvas");
+    canvas.setLayer(5);
+    canvas.addComponent<engine::ui::RectTransform>();
+    canvas.addComponent<engine::ui::Canvas>();
+    sceneRoot.createChild("Main").addComponent<Main>();
+}

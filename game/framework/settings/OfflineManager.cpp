@@ -1,8 +1,0 @@
-#include "game/framework/settings/OfflineManager.h"
-
-#include "game/framework/msg/MsgDispatcher.h"
-
-void OfflineManager::isOffLine(bool value) {
-    _isOffLine = value;
-    if (value) MsgDispatcher::SendMsg(this, EVENT_CHANGE_OFFLINE, {});
-}
