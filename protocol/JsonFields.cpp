@@ -10,31 +10,39 @@ namespace {
 
 constexpr std::string_view kTag = "JsonFields";
 
-void wrongKind(std::string_view record, const char* name, const Json& value) {
-    engine::Log::warn(kTag, std::string(record) + "." + name + " is a " + value.type_name() +
-                                " of the wrong kind; keeping the default");
-}
-
 const Json* member(const Json& obj, const char* name) {
     auto it = obj.find(name);
     return it == obj.end() || it->is_null() ? nullptr : &*it;
 }
 
-std::optional<int> asInt(const Json& v) {
+template <class Int>
+std::optional<Int> asInt(const Json& v) {
+    using Limits = std::numeric_limits<Int>;
+    if (v.is_number_unsigned()) {
+        auto u = v.get<std::uint64_t>();
+        if (u > std::uint64_t(Limits::max())) return std::nullopt;
+        return static_cast<Int>(u);
+    }
     if (v.is_number_integer()) {
         auto i = v.get<std::int64_t>();
-        if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<int>::max()))
-            return std::nullopt;
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return std::nullopt;
-        return static_cast<int>(i);
+        if (i < std::int64_t(Limits::min()) || i > std::int64_t(Limits::max())) return std::nullopt;
+        return static_cast<Int>(i);
     }
-    // A whole number written with a point (3.0) is still that number.
+    // A whole number written with a point (3.0) is still that number. The bounds are powers of
+    // two, so the comparison with the double is exact.
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
-            return static_cast<int>(d);
+        if (d == std::trunc(d) && d >= double(Limits::min()) && d < -double(Limits::min()))
+            return static_cast<Int>(d);
     }
     return std::nullopt;
+}
+
+template <class T>
+void readMember(const Json& obj, std::string_view record, const char* name, T& out) {
+    if (const Json* v = member(obj, name)) {
+        if (!get(*v, out)) warnWrongKind(record, name, *v);
+    }
 }
 
 }  // namespace
@@ -48,36 +56,58 @@ std::optional<Json> parseObject(std::string_view text, std::string_view what) {
     return j;
 }
 
-void read(const Json& obj, std::string_view record, const char* name, int& out) {
-    if (const Json* v = member(obj, name)) {
-        if (auto i = asInt(*v)) out = *i;
-        else wrongKind(record, name, *v);
-    }
+bool get(const Json& v, int& out) {
+    auto i = asInt<int>(v);
+    if (i) out = *i;
+    return i.has_value();
 }
 
-void read(const Json& obj, std::string_view record, const char* name, bool& out) {
-    if (const Json* v = member(obj, name)) {
-        if (v->is_boolean()) out = v->get<bool>();
-        else wrongKind(record, name, *v);
-    }
+bool get(const Json& v, std::int64_t& out) {
+    auto i = asInt<std::int64_t>(v);
+    if (i) out = *i;
+    return i.has_value();
 }
+
+bool get(const Json& v, bool& out) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+}
+
+bool get(const Json& v, std::string& out) {
+    if (!v.is_string()) return false;
+    out = v.get_ref<const std::string&>();
+    return true;
+}
+
+bool get(const Json& v, Decimal& out) {
+    std::optional<Decimal> d;
+    if (v.is_number_integer() && !v.is_number_unsigned()) d = Decimal::fromInt(v.get<std::int64_t>());
+    else if (v.is_number()) d = Decimal::fromDouble(v.get<double>());
+    else if (v.is_string()) d = Decimal::parse(v.get_ref<const std::string&>());
+    if (d) out = *d;
+    return d.has_value();
+}
+
+void warnWrongKind(std::string_view record, std::string_view name, const Json& value) {
+    engine::Log::warn(kTag, std::string(record) + "." + std::string(name) + " is a " + value.type_name() +
+                                " of the wrong kind; keeping the default");
+}
+
+void read(const Json& obj, std::string_view record, const char* name, int& out) { readMember(obj, record, name, out); }
+
+void read(const Json& obj, std::string_view record, const char* name, std::int64_t& out) {
+    readMember(obj, record, name, out);
+}
+
+void read(const Json& obj, std::string_view record, const char* name, bool& out) { readMember(obj, record, name, out); }
 
 void read(const Json& obj, std::string_view record, const char* name, std::string& out) {
-    if (const Json* v = member(obj, name)) {
-        if (v->is_string()) out = v->get<std::string>();
-        else wrongKind(record, name, *v);
-    }
+    readMember(obj, record, name, out);
 }
 
 void read(const Json& obj, std::string_view record, const char* name, Decimal& out) {
-    const Json* v = member(obj, name);
-    if (!v) return;
-    std::optional<Decimal> d;
-    if (v->is_number_integer() && !v->is_number_unsigned()) d = Decimal::fromInt(v->get<std::int64_t>());
-    else if (v->is_number()) d = Decimal::fromDouble(v->get<double>());
-    else if (v->is_string()) d = Decimal::parse(v->get<std::string>());
-    if (d) out = *d;
-    else wrongKind(record, name, *v);
+    readMember(obj, record, name, out);
 }
 
 void read(const Json& obj, std::string_view record, const char* name, std::vector<int>& out) {
@@ -85,12 +115,12 @@ void read(const Json& obj, std::string_view record, const char* name, std::vecto
     if (!v) return;
     std::vector<int> values;
     for (const Json& e : *v) {
-        auto i = asInt(e);
-        if (!i) {
-            wrongKind(record, name, e);
+        int i = 0;
+        if (!get(e, i)) {
+            warnWrongKind(record, name, e);
             return;
         }
-        values.push_back(*i);
+        values.push_back(i);
     }
     out = std::move(values);
 }
@@ -103,7 +133,7 @@ OrderedJson number(Decimal d) {
 const Json* object(const Json& obj, std::string_view record, const char* name) {
     const Json* v = member(obj, name);
     if (v && !v->is_object()) {
-        wrongKind(record, name, *v);
+        warnWrongKind(record, name, *v);
         return nullptr;
     }
     return v;
@@ -112,7 +142,7 @@ const Json* object(const Json& obj, std::string_view record, const char* name) {
 const Json* array(const Json& obj, std::string_view record, const char* name) {
     const Json* v = member(obj, name);
     if (v && !v->is_array()) {
-        wrongKind(record, name, *v);
+        warnWrongKind(record, name, *v);
         return nullptr;
     }
     return v;

@@ -4,6 +4,7 @@
 // the record and the member. Decimals are written as JSON numbers (exact for up to 15
 // significant digits) and read from numbers or from decimal text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,19 @@ using OrderedJson = nlohmann::ordered_json;
 // The object parsed from text, or null when the text is not a JSON object (logged with `what`).
 std::optional<Json> parseObject(std::string_view text, std::string_view what);
 
+// The value as that kind, without logging; false (out untouched) for a value of another kind or
+// out of the type's range. A whole number written with a point (3.0) counts as an integer.
+bool get(const Json& v, int& out);
+bool get(const Json& v, std::int64_t& out);
+bool get(const Json& v, bool& out);
+bool get(const Json& v, std::string& out);
+bool get(const Json& v, Decimal& out);
+
+// The one warning a member of the wrong kind gets.
+void warnWrongKind(std::string_view record, std::string_view name, const Json& value);
+
 void read(const Json& obj, std::string_view record, const char* name, int& out);
+void read(const Json& obj, std::string_view record, const char* name, std::int64_t& out);
 void read(const Json& obj, std::string_view record, const char* name, bool& out);
 void read(const Json& obj, std::string_view record, const char* name, std::string& out);
 void read(const Json& obj, std::string_view record, const char* name, Decimal& out);
