@@ -151,7 +151,7 @@ void Engine::registerScene(std::string name, std::function<void(Node&)> build) {
 void Engine::loadScene(std::string name) {
     pendingScene_ = std::move(name);
     scenePending_ = true;
-    if (!inFrame_) applyEndOfFrame();
+    if (!inFrame_ && destroying_ == 0) applyEndOfFrame();
 }
 
 // ---------------------------------------------------------------- life-cycle bookkeeping
@@ -202,16 +202,17 @@ void Engine::componentStoppedLive(Component& c) {
 
 void Engine::requestDestroy(Node& node) {
     destroyNodes_.push_back(NodeRef(&node));
-    if (!inFrame_) applyEndOfFrame();
+    if (!inFrame_ && destroying_ == 0) applyEndOfFrame();
 }
 
 void Engine::requestDestroy(Component& component) {
     destroyComponents_.push_back(&component);
-    if (!inFrame_) applyEndOfFrame();
+    if (!inFrame_ && destroying_ == 0) applyEndOfFrame();
 }
 
 void Engine::destroyNow(std::unique_ptr<Node> node) {
     if (!node) return;
+    ++destroying_;
     std::unordered_set<Component*> dying;
     // Disable everything first (children before parents would be the reverse of enabling; the
     // order among siblings is not promised), then onDestroy, then free.
@@ -232,53 +233,59 @@ void Engine::destroyNow(std::unique_ptr<Node> node) {
     std::erase_if(destroyComponents_, [&](Component* c) { return dying.count(c) != 0; });
     node->attachEngine(nullptr);
     node.reset();
+    --destroying_;
 }
 
 void Engine::applyEndOfFrame() {
-    // Components first: their nodes may survive.
-    while (!destroyComponents_.empty()) {
-        auto batch = std::move(destroyComponents_);
-        destroyComponents_.clear();
-        for (Component* c : batch) {
-            Node& n = *c->node_;
-            componentStoppedLive(*c);
-            if (c->awoken_ && !c->destroyedCalled_) {
-                c->destroyedCalled_ = true;
-                guarded("onDestroy", *c, [&] { c->onDestroy(); });
+    // Until quiet: an onDestroy or a scene builder may ask for more.
+    while (!destroyComponents_.empty() || !destroyNodes_.empty() || scenePending_) {
+        ++destroying_;
+        // Components first: their nodes may survive.
+        while (!destroyComponents_.empty()) {
+            auto batch = std::move(destroyComponents_);
+            destroyComponents_.clear();
+            for (Component* c : batch) {
+                Node& n = *c->node_;
+                componentStoppedLive(*c);
+                if (c->awoken_ && !c->destroyedCalled_) {
+                    c->destroyedCalled_ = true;
+                    guarded("onDestroy", *c, [&] { c->onDestroy(); });
+                }
+                std::erase(toStart_, c);
+                std::erase_if(n.components_, [c](auto& p) { return p.get() == c; });
             }
-            std::erase(toStart_, c);
-            std::erase_if(n.components_, [c](auto& p) { return p.get() == c; });
         }
-    }
-    while (!destroyNodes_.empty()) {
-        auto batch = std::move(destroyNodes_);
-        destroyNodes_.clear();
-        for (auto& ref : batch) {
-            Node* n = ref.get();
-            if (!n) continue;  // already gone with an ancestor
-            if (!n->parent_) continue;  // scene roots are never destroyed this way
-            destroyNow(n->detachForDestroy());
+        while (!destroyNodes_.empty()) {
+            auto batch = std::move(destroyNodes_);
+            destroyNodes_.clear();
+            for (auto& ref : batch) {
+                Node* n = ref.get();
+                if (!n) continue;  // already gone with an ancestor
+                if (!n->parent_) continue;  // scene roots are never destroyed this way
+                destroyNow(n->detachForDestroy());
+            }
         }
-    }
-    if (scenePending_) {
-        scenePending_ = false;
-        std::string name = std::move(pendingScene_);
-        // Leave the old scene: every non-persistent top-level node goes.
-        while (sceneRoot_->childCount() > 0) {
-            Node* top = sceneRoot_->child(sceneRoot_->childCount() - 1);
-            destroyNow(top->detachForDestroy());
+        --destroying_;
+        if (scenePending_) {
+            scenePending_ = false;
+            std::string name = std::move(pendingScene_);
+            // Leave the old scene: every non-persistent top-level node goes.
+            while (sceneRoot_->childCount() > 0) {
+                Node* top = sceneRoot_->child(sceneRoot_->childCount() - 1);
+                destroyNow(top->detachForDestroy());
+            }
+            sceneName_ = name;
+            auto it = sceneBuilders_.find(name);
+            if (it != sceneBuilders_.end()) {
+                it->second(*sceneRoot_);
+            } else {
+                // Creating the resource service installs the prefab fallback.
+                if (!sceneFallback_) resources();
+                if (!sceneFallback_ || !sceneFallback_(name, *sceneRoot_))
+                    Log::error("Engine", "no such scene: \"" + name + "\"");
+            }
+            if (sceneLoaded_) sceneLoaded_(name);
         }
-        sceneName_ = name;
-        auto it = sceneBuilders_.find(name);
-        if (it != sceneBuilders_.end()) {
-            it->second(*sceneRoot_);
-        } else {
-            // Creating the resource service installs the prefab fallback.
-            if (!sceneFallback_) resources();
-            if (!sceneFallback_ || !sceneFallback_(name, *sceneRoot_))
-                Log::error("Engine", "no such scene: \"" + name + "\"");
-        }
-        if (sceneLoaded_) sceneLoaded_(name);
     }
 }
 

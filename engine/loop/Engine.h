@@ -210,6 +210,9 @@ private:
     std::vector<Component*> toStart_;
     std::vector<NodeRef> destroyNodes_;
     std::vector<Component*> destroyComponents_;
+    // Non-zero while destruction runs: an onDestroy that destroys more only queues it, since the
+    // running pass still holds the nodes it is taking apart; that pass applies the queue itself.
+    int destroying_ = 0;
 
     std::vector<InputEvent> frameEvents_;
     std::vector<InputEvent> pendingEvents_;

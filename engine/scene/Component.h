@@ -37,7 +37,7 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const { return live_; }
 
-    // Deferred to the end of the frame, like node destruction.
+    // Goes when Node::destroy would (at the end of a frame, or at once outside one).
     void destroy();
     bool destroyed() const { return destroyRequested_; }
 

@@ -2,8 +2,9 @@
 // Node: the unit of the scene. A name, a parent, owned children, an active flag, a local
 // transform (position x, y, z; scale; Euler rotation in degrees) and owned components.
 //
-// Tree changes made while the engine walks the tree are safe: destruction is deferred to the end
-// of the frame; added children and components join the walk from the next frame on.
+// Tree changes made while the engine walks the tree are safe: destruction during a frame is
+// deferred to its end (see destroy() for when it is not deferred); added children and components
+// join the walk from the next frame on.
 //
 // Transform model: the scene is drawn flat. Rotation about z turns the node; rotation about x or
 // y foreshortens it (cos of the angle), so "turn 180 degrees about y" mirrors it, as a side view
@@ -54,7 +55,7 @@ public:
     // ---- identity ----
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
-    uint64_t id() const { return id_; }
+    uint64_t id() const { return id_; }  // never reused within the process
     int layer() const { return layer_; }      // 5 is "UI", as the game's layer names go
     void setLayer(int layer) { layer_ = layer; }
     const std::string& tag() const { return tag_; }
@@ -125,7 +126,19 @@ public:
     void visit(const std::function<void(Node&)>& fn);  // depth-first, this node first
 
     // ---- life ----
-    // Deferred to the end of the frame when the node is in a live scene; immediate otherwise.
+    // When the node goes (onDisable, then onDestroy, then freed, the subtree with it):
+    //  - called during a frame (anything run by engine.step/run: updates, waits, tweens, input,
+    //    network callbacks): at the end of that frame; until then it stays in the tree with
+    //    destroyRequested() set;
+    //  - called outside a frame (set-up, a test between steps, setPaused from outside): at once,
+    //    before destroy() returns, together with whatever its onDestroy hooks destroy;
+    //  - called from an onDestroy: queued, and applied by the destruction already running (so
+    //    still within the same destroy() or end of frame); during engine shutdown it simply dies
+    //    with the rest;
+    //  - not under an engine's scene (a free subtree): at once, without life-cycle calls; a free
+    //    root only logs a warning, as its owner deletes it.
+    // So a raw pointer may dangle as soon as destroy() returns, and the freed memory may hold the
+    // next node made: keep a NodeRef (or compare id()) to tell whether it is still the same node.
     void destroy();
     bool destroyRequested() const { return destroyRequested_; }
     // Survives scene switches (moved to the engine's persistent root when it is a scene root).
