@@ -191,12 +191,18 @@ TEST_F(PanelMgrTest, MisuseIsLoggedAndLeavesThePanelsAlone) {
 TEST_F(PanelMgrTest, ShowingAPanelDuringItsCloseOpensItAgain) {
     viewtest::nextPanel().style = PanelShowStyle::CenterScaleBigNomal;
     PanelBase* first = panels().ShowPanel(PanelName::Panel_Setting);
+    ASSERT_NE(first, nullptr);
+    // The leaving panel is freed, so its address may well be the new one's: tell them apart by
+    // a weak handle and the node's id, which is never reused.
+    const engine::NodeRef leaving = &first->node();
+    const uint64_t leavingId = first->node().id();
     engine().step(0.6);
     panels().HidePanel(PanelName::Panel_Setting);
     engine().step(0.2);
     PanelBase* again = panels().ShowPanel(PanelName::Panel_Setting);
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, first) << "the leaving one is gone, a new one opens";
+    EXPECT_FALSE(leaving) << "the leaving one is gone";
+    EXPECT_NE(again->node().id(), leavingId) << "a new one opens";
     engine().step(1.0);
     EXPECT_EQ(panels().Find(PanelName::Panel_Setting), again);
     EXPECT_EQ(panels().panelsDethList, (std::vector<PanelBase*>{again}));
