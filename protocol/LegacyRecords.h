@@ -13,7 +13,7 @@
 
 namespace protocol {
 
-struct GetUserDataModelKV {
+struct GetUserDataModelKV : WireRecord<GetUserDataModelKV> {
     static constexpr std::string_view kName = "GetUserDataModelKV";
     std::string data_k;
     std::string data_v;
@@ -25,7 +25,7 @@ struct GetUserDataModelKV {
 };
 
 template <class T = std::vector<GetUserDataModelKV>>
-struct UserDataModel {
+struct UserDataModel : WireRecord<UserDataModel<T>> {
     static constexpr std::string_view kName = "UserDataModel";
     int user_id = 0;
     int app_id = 0;
@@ -39,7 +39,7 @@ struct UserDataModel {
 };
 
 template <class T = std::vector<GetUserDataModelKV>>
-struct TimeUserDataModel {
+struct TimeUserDataModel : WireRecord<TimeUserDataModel<T>> {
     static constexpr std::string_view kName = "TimeUserDataModel";
     int user_id = 0;
     int app_id = 0;
@@ -54,7 +54,7 @@ struct TimeUserDataModel {
 };
 
 // The answer of both saves (and of the earlier invitation calls).
-struct EffectData {
+struct EffectData : WireRecord<EffectData> {
     static constexpr std::string_view kName = "EffectData";
     int effect = 0;
 
@@ -62,7 +62,7 @@ struct EffectData {
     bool operator==(const EffectData&) const = default;
 };
 
-struct UpdateUser {
+struct UpdateUser : WireRecord<UpdateUser> {
     static constexpr std::string_view kName = "UpdateUser";
     int user_id = 0;
     int app_id = 0;
@@ -82,7 +82,7 @@ struct UpdateUser {
 };
 
 // The answer of the legacy user update (the client ignores it).
-struct LoginModel {
+struct LoginModel : WireRecord<LoginModel> {
     static constexpr std::string_view kName = "LoginModel";
     int ID = 0;
     std::int64_t created_at = 0;

@@ -16,7 +16,7 @@
 namespace protocol {
 
 template <class T>
-struct BaseModel {
+struct BaseModel : WireRecord<BaseModel<T>> {
     static constexpr std::string_view kName = "BaseModel";
     std::string msg;
     int code = 0;
@@ -30,7 +30,7 @@ struct BaseModel {
 };
 
 template <class T>
-struct WithDrawBaseModel {
+struct WithDrawBaseModel : WireRecord<WithDrawBaseModel<T>> {
     static constexpr std::string_view kName = "WithDrawBaseModel";
     std::string msg;
     int code = 0;
@@ -45,7 +45,7 @@ struct WithDrawBaseModel {
 };
 
 template <class T>
-struct ShareBaseModel {
+struct ShareBaseModel : WireRecord<ShareBaseModel<T>> {
     static constexpr std::string_view kName = "ShareBaseModel";
     int code = 0;
     std::string message;
@@ -59,7 +59,7 @@ struct ShareBaseModel {
 };
 
 template <class T>
-struct ShareModel {
+struct ShareModel : WireRecord<ShareModel<T>> {
     static constexpr std::string_view kName = "ShareModel";
     int code = 0;
     std::string message;
@@ -74,7 +74,7 @@ struct ShareModel {
 };
 
 // The inner payload of a refused withdrawal: the payment service's own answer.
-struct ResponseError {
+struct ResponseError : WireRecord<ResponseError> {
     static constexpr std::string_view kName = "ResponseError";
     std::string return_code;
     std::string return_msg;
