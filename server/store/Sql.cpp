@@ -50,6 +50,23 @@ const std::vector<Migration>& migrations() {
              "ALTER TABLE users ADD COLUMN af_adset_id TEXT NOT NULL DEFAULT ''",
              "ALTER TABLE users ADD COLUMN af_keyevent TEXT NOT NULL DEFAULT ''",
          }},
+        {4,
+         "withdrawal applications and their payouts",
+         {
+             // status 1 under way, 2 paid, 3 refused (its amount credited back); approved 0 waits
+             // for the operator. answer_code is the first answer given (NULL until known).
+             "CREATE TABLE withdrawals (id @ID@, user_id BIGINT NOT NULL REFERENCES users (id), "
+             "app_id BIGINT NOT NULL, amount BIGINT NOT NULL, client_t BIGINT NOT NULL, openid TEXT NOT NULL, "
+             "day BIGINT NOT NULL, day_seq BIGINT NOT NULL, tier_seq BIGINT NOT NULL, status INTEGER NOT NULL, "
+             "approved INTEGER NOT NULL, transfer_ref TEXT NOT NULL UNIQUE, claimed_by TEXT, "
+             "lease_until BIGINT NOT NULL DEFAULT 0, attempts BIGINT NOT NULL DEFAULT 0, answer_code BIGINT, "
+             "answer_msg TEXT NOT NULL DEFAULT '', answer_message TEXT NOT NULL DEFAULT '', "
+             "payment_no TEXT NOT NULL DEFAULT '', err_code TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL, "
+             "updated_at BIGINT NOT NULL, UNIQUE (user_id, amount, client_t), UNIQUE (user_id, day, day_seq), "
+             "UNIQUE (user_id, day, amount, tier_seq), CHECK (amount > 0))",
+             "CREATE INDEX withdrawals_user ON withdrawals (user_id, id)",
+             "CREATE INDEX withdrawals_open ON withdrawals (status, approved, lease_until)",
+         }},
     };
     return list;
 }

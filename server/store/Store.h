@@ -105,6 +105,8 @@ struct WalletMismatch {
 class Queries {
 public:
     explicit Queries(Tx& tx) : tx_(tx) {}
+    // The transaction under these calls, for the query sets of other areas (WithdrawQueries).
+    Tx& tx() { return tx_; }
 
     bool ping();  // the database answers
 
