@@ -17,8 +17,8 @@ public:
 
 Http::Config httpConfig(Engine& e) {
     Http::Config c;
-    c.connectTimeout = std::chrono::milliseconds(e.settings().getInt("http.connect_timeout_ms", c.connectTimeout.count()));
-    c.totalTimeout = std::chrono::milliseconds(e.settings().getInt("http.total_timeout_ms", c.totalTimeout.count()));
+    c.connectTimeout = std::chrono::milliseconds(e.settings().get(kHttpConnectTimeoutMs));
+    c.totalTimeout = std::chrono::milliseconds(e.settings().get(kHttpTotalTimeoutMs));
     return c;
 }
 
