@@ -16,7 +16,7 @@
 namespace protocol {
 
 // Sent to the login path: platform 0 is a device login, 1 binds a WeChat account.
-struct CommLoginRequest : WireRecord<CommLoginRequest> {
+struct CommLoginRequest {
     static constexpr std::string_view kName = "CommLoginRequest";
     int user_id = 0;
     int app_id = 0;
@@ -44,7 +44,7 @@ struct CommLoginRequest : WireRecord<CommLoginRequest> {
 
 // The user record a login or bind answers with, stored by the client. session_token is the
 // credential later requests send in the Session-Token header.
-struct CommLoginResponse : WireRecord<CommLoginResponse> {
+struct CommLoginResponse {
     static constexpr std::string_view kName = "CommLoginResponse";
     int ID = 0;  // the user id every later call sends
     std::int64_t created_at = 0;  // Unix seconds
@@ -95,7 +95,7 @@ struct CommLoginResponse : WireRecord<CommLoginResponse> {
     bool operator==(const CommLoginResponse&) const = default;
 };
 
-struct UpdateUserRequest : WireRecord<UpdateUserRequest> {
+struct UpdateUserRequest {
     static constexpr std::string_view kName = "UpdateUserRequest";
     int user_id = 0;
     int app_id = 0;
@@ -125,7 +125,7 @@ struct UpdateUserRequest : WireRecord<UpdateUserRequest> {
 };
 
 // Clears the named members of the user record ("money", "total_money", "coin").
-struct ResetUser : WireRecord<ResetUser> {
+struct ResetUser {
     static constexpr std::string_view kName = "ResetUser";
     int user_id = 0;
     int app_id = 0;
@@ -141,7 +141,7 @@ struct ResetUser : WireRecord<ResetUser> {
 };
 
 // One entry of the per-user key-value store.
-struct UserData : WireRecord<UserData> {
+struct UserData {
     static constexpr std::string_view kName = "UserData";
     std::string data_k;
     std::string data_v;
@@ -152,7 +152,7 @@ struct UserData : WireRecord<UserData> {
     bool operator==(const UserData&) const = default;
 };
 
-struct UserDataSaveRequest : WireRecord<UserDataSaveRequest> {
+struct UserDataSaveRequest {
     static constexpr std::string_view kName = "UserDataSaveRequest";
     int user_id = 0;
     int app_id = 0;
@@ -165,7 +165,7 @@ struct UserDataSaveRequest : WireRecord<UserDataSaveRequest> {
     bool operator==(const UserDataSaveRequest&) const = default;
 };
 
-struct UserDataGetRequest : WireRecord<UserDataGetRequest> {
+struct UserDataGetRequest {
     static constexpr std::string_view kName = "UserDataGetRequest";
     int user_id = 0;
     int app_id = 0;
@@ -178,7 +178,7 @@ struct UserDataGetRequest : WireRecord<UserDataGetRequest> {
     bool operator==(const UserDataGetRequest&) const = default;
 };
 
-struct UserDataGetResponse : WireRecord<UserDataGetResponse> {
+struct UserDataGetResponse {
     static constexpr std::string_view kName = "UserDataGetResponse";
     int user_id = 0;
     int app_id = 0;
@@ -192,7 +192,7 @@ struct UserDataGetResponse : WireRecord<UserDataGetResponse> {
 };
 
 // One entry of the expiring cache.
-struct UserCacheBean : WireRecord<UserCacheBean> {
+struct UserCacheBean {
     static constexpr std::string_view kName = "UserCacheBean";
     std::string data_k;
     std::string data_v;
@@ -204,7 +204,7 @@ struct UserCacheBean : WireRecord<UserCacheBean> {
 };
 
 // hour 0: the entries lapse at the next server midnight; N > 0: after N hours.
-struct UserCacheSaveRequest : WireRecord<UserCacheSaveRequest> {
+struct UserCacheSaveRequest {
     static constexpr std::string_view kName = "UserCacheSaveRequest";
     int user_id = 0;
     int app_id = 0;
@@ -220,7 +220,7 @@ struct UserCacheSaveRequest : WireRecord<UserCacheSaveRequest> {
     bool operator==(const UserCacheSaveRequest&) const = default;
 };
 
-struct UserCacheGetRequest : WireRecord<UserCacheGetRequest> {
+struct UserCacheGetRequest {
     static constexpr std::string_view kName = "UserCacheGetRequest";
     int user_id = 0;
     int app_id = 0;
@@ -234,7 +234,7 @@ struct UserCacheGetRequest : WireRecord<UserCacheGetRequest> {
     bool operator==(const UserCacheGetRequest&) const = default;
 };
 
-struct UserCacheGetResponse : WireRecord<UserCacheGetResponse> {
+struct UserCacheGetResponse {
     static constexpr std::string_view kName = "UserCacheGetResponse";
     int user_id = 0;
     int app_id = 0;
@@ -248,7 +248,7 @@ struct UserCacheGetResponse : WireRecord<UserCacheGetResponse> {
 };
 
 // The answer of a save: how many entries it changed.
-struct CommResponse : WireRecord<CommResponse> {
+struct CommResponse {
     static constexpr std::string_view kName = "CommResponse";
     int effect = 0;
 
@@ -257,7 +257,7 @@ struct CommResponse : WireRecord<CommResponse> {
 };
 
 // A configuration by key: its JSON text, parsed by the caller as the record the key names.
-struct CommConfigInfo : WireRecord<CommConfigInfo> {
+struct CommConfigInfo {
     static constexpr std::string_view kName = "CommConfigInfo";
     std::string value;
 
@@ -266,7 +266,7 @@ struct CommConfigInfo : WireRecord<CommConfigInfo> {
 };
 
 // The update notice. The versions are version codes in text; path is the package's URL.
-struct CommUpdate : WireRecord<CommUpdate> {
+struct CommUpdate {
     static constexpr std::string_view kName = "CommUpdate";
     std::string latest_version;
     std::string force_version;
@@ -282,7 +282,7 @@ struct CommUpdate : WireRecord<CommUpdate> {
     bool operator==(const CommUpdate&) const = default;
 };
 
-struct CommUpdateData : WireRecord<CommUpdateData> {
+struct CommUpdateData {
     static constexpr std::string_view kName = "CommUpdateData";
     std::optional<CommUpdate> data;
 

@@ -14,7 +14,7 @@
 namespace protocol {
 
 // Per distribution channel, the version codes in which ads are hidden.
-struct ChannelInfo : WireRecord<ChannelInfo> {
+struct ChannelInfo {
     static constexpr std::string_view kName = "ChannelInfo";
     std::string channel;
     std::vector<int> version;
@@ -25,7 +25,7 @@ struct ChannelInfo : WireRecord<ChannelInfo> {
     bool operator==(const ChannelInfo&) const = default;
 };
 
-struct SonNoAddCoin : WireRecord<SonNoAddCoin> {
+struct SonNoAddCoin {
     static constexpr std::string_view kName = "SonNoAddCoin";
     int share_son_buildDayFloor = 0;
     int share_son_coinTime = 0;
@@ -38,7 +38,7 @@ struct SonNoAddCoin : WireRecord<SonNoAddCoin> {
 };
 
 // One invitation withdrawal tier: its cost in contribution coins, the cash, the daily limit.
-struct MasterAndApprentice : WireRecord<MasterAndApprentice> {
+struct MasterAndApprentice {
     static constexpr std::string_view kName = "MasterAndApprentice";
     int share_withdraw_cost = 0;
     Decimal share_withdraw_cash;
@@ -53,7 +53,7 @@ struct MasterAndApprentice : WireRecord<MasterAndApprentice> {
     bool operator==(const MasterAndApprentice&) const = default;
 };
 
-struct ShareBySonCoin : WireRecord<ShareBySonCoin> {
+struct ShareBySonCoin {
     static constexpr std::string_view kName = "ShareBySonCoin";
     int share_sonVidio_timeFloor = 0;
     int share_bySon_coinOnce = 0;
@@ -66,7 +66,7 @@ struct ShareBySonCoin : WireRecord<ShareBySonCoin> {
 };
 using ShareGrandSonCoin = ShareBySonCoin;
 
-struct CommConfigBean : WireRecord<CommConfigBean> {
+struct CommConfigBean {
     static constexpr std::string_view kName = "CommConfigBean";
     int tip_rv_number = 5;
     int red_close_show_inter_number = 0;

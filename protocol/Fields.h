@@ -1,11 +1,15 @@
 #pragma once
 // One field table per wire record, serving both directions. A record is a plain struct with
 //
-//     struct CommResponse : WireRecord<CommResponse> {
+//     struct CommResponse {
 //         static constexpr std::string_view kName = "CommResponse";
 //         int effect = 0;
 //         static constexpr auto wireFields() { return std::tuple{field("effect", &CommResponse::effect)}; }
 //     };
+//
+// and is used through the free functions below: protocol::toJson(r), protocol::toText(r),
+// protocol::fromJson<R>(json), protocol::parse<R>(text). Records stay aggregates, so
+// LeaveCount{money, 2} and designated initialisers work.
 //
 // toJson writes the members in table order; fromJson / parse read them forgivingly (a missing or
 // null member keeps its default, one of the wrong kind keeps it too and logs one warning naming
@@ -64,20 +68,6 @@ template <Record R>
 OrderedJson toJson(const R& record);
 template <Record R>
 void fromJson(const Json& obj, R& record);
-
-// The same operations as members, which records inherit:
-//     struct CommResponse : WireRecord<CommResponse> { ... };
-//     auto r = CommResponse::parse(text); std::string s = r->toText();
-template <class R>
-struct WireRecord {
-    OrderedJson toJson() const;
-    std::string toText() const;
-    static R fromJson(const Json& obj);
-    // Null (logged) when the text is not a JSON object.
-    static std::optional<R> parse(std::string_view text);
-
-    bool operator==(const WireRecord&) const = default;
-};
 
 namespace detail {
 
@@ -198,9 +188,7 @@ constexpr std::size_t memberCount() {
 template <Record R>
 constexpr bool tableCoversMembers() {
     if constexpr (std::is_aggregate_v<R>) {
-        // The WireRecord base takes the first brace.
-        constexpr std::size_t bases = std::is_base_of_v<WireRecord<R>, R> ? 1 : 0;
-        return memberCount<R>() == bases + std::tuple_size_v<decltype(R::wireFields())>;
+        return memberCount<R>() == std::tuple_size_v<decltype(R::wireFields())>;
     } else {
         return true;
     }
@@ -260,26 +248,6 @@ template <class T>
 std::optional<T> parsePayload(std::string_view text) {
     if constexpr (std::is_same_v<T, std::string>) return std::string(text);
     else return parse<T>(text);
-}
-
-template <class R>
-OrderedJson WireRecord<R>::toJson() const {
-    return protocol::toJson(static_cast<const R&>(*this));
-}
-
-template <class R>
-std::string WireRecord<R>::toText() const {
-    return protocol::toText(static_cast<const R&>(*this));
-}
-
-template <class R>
-R WireRecord<R>::fromJson(const Json& obj) {
-    return protocol::fromJson<R>(obj);
-}
-
-template <class R>
-std::optional<R> WireRecord<R>::parse(std::string_view text) {
-    return protocol::parse<R>(text);
 }
 
 // The names of a record's members in table order (for tests and generated documents).

@@ -14,7 +14,7 @@
 
 namespace protocol {
 
-struct DiscipleModel : WireRecord<DiscipleModel> {
+struct DiscipleModel {
     static constexpr std::string_view kName = "DiscipleModel";
     int user_id = 0;
     int app_id = 0;
@@ -26,7 +26,7 @@ struct DiscipleModel : WireRecord<DiscipleModel> {
 };
 
 // res (answer): whether the player has withdrawn; 0 = no.
-struct UesrIsWdTypeModel : WireRecord<UesrIsWdTypeModel> {
+struct UesrIsWdTypeModel {
     static constexpr std::string_view kName = "UesrIsWdTypeModel";
     int user_id = 0;
     int app_id = 0;
@@ -39,7 +39,7 @@ struct UesrIsWdTypeModel : WireRecord<UesrIsWdTypeModel> {
     bool operator==(const UesrIsWdTypeModel&) const = default;
 };
 
-struct ContributionModel : WireRecord<ContributionModel> {
+struct ContributionModel {
     static constexpr std::string_view kName = "ContributionModel";
     int user_id = 0;
     int app_id = 0;
@@ -54,7 +54,7 @@ struct ContributionModel : WireRecord<ContributionModel> {
     bool operator==(const ContributionModel&) const = default;
 };
 
-struct ContributionRankingModel : WireRecord<ContributionRankingModel> {
+struct ContributionRankingModel {
     static constexpr std::string_view kName = "ContributionRankingModel";
     int user_id = 0;
     int app_id = 0;
@@ -71,7 +71,7 @@ struct ContributionRankingModel : WireRecord<ContributionRankingModel> {
 };
 
 // A contribution report to a master; effect is the answer.
-struct SetContributionData : WireRecord<SetContributionData> {
+struct SetContributionData {
     static constexpr std::string_view kName = "SetContributionData";
     int user_id = 0;
     int app_id = 0;
@@ -96,7 +96,7 @@ struct SetContributionData : WireRecord<SetContributionData> {
     bool operator==(const SetContributionData&) const = default;
 };
 
-struct DisipleList : WireRecord<DisipleList> {
+struct DisipleList {
     static constexpr std::string_view kName = "DisipleList";
     int uid = 0;
     std::string name;
@@ -116,7 +116,7 @@ struct DisipleList : WireRecord<DisipleList> {
 };
 
 // master_id: the player's own master; source_id: the master's master (0 = none).
-struct DisipleData : WireRecord<DisipleData> {
+struct DisipleData {
     static constexpr std::string_view kName = "DisipleData";
     std::vector<DisipleList> list;
     int disciple_contribution = 0;
@@ -133,7 +133,7 @@ struct DisipleData : WireRecord<DisipleData> {
     bool operator==(const DisipleData&) const = default;
 };
 
-struct ContributionList : WireRecord<ContributionList> {
+struct ContributionList {
     static constexpr std::string_view kName = "ContributionList";
     std::string day;
     int new_disciple_count = 0;
@@ -149,7 +149,7 @@ struct ContributionList : WireRecord<ContributionList> {
     bool operator==(const ContributionList&) const = default;
 };
 
-struct ContributionData : WireRecord<ContributionData> {
+struct ContributionData {
     static constexpr std::string_view kName = "ContributionData";
     int count = 0;
     int disciple_count = 0;
@@ -170,7 +170,7 @@ struct ContributionData : WireRecord<ContributionData> {
     bool operator==(const ContributionData&) const = default;
 };
 
-struct ContributionRangingData : WireRecord<ContributionRangingData> {
+struct ContributionRangingData {
     static constexpr std::string_view kName = "ContributionRangingData";
     int uid = 0;
     std::string name;
@@ -185,7 +185,7 @@ struct ContributionRangingData : WireRecord<ContributionRangingData> {
     bool operator==(const ContributionRangingData&) const = default;
 };
 
-struct ContributionRankingList : WireRecord<ContributionRankingList> {
+struct ContributionRankingList {
     static constexpr std::string_view kName = "ContributionRankingList";
     std::vector<ContributionRangingData> list;
     int total = 0;
@@ -197,7 +197,7 @@ struct ContributionRankingList : WireRecord<ContributionRankingList> {
 };
 
 // Kept in the server's user data under "lookrvcount".
-struct LookRvCount : WireRecord<LookRvCount> {
+struct LookRvCount {
     static constexpr std::string_view kName = "LookRvCount";
     int Rvcount = 0;     // videos this player watched as an apprentice
     int rvSonCount = 0;  // videos credited to the master's master
@@ -209,7 +209,7 @@ struct LookRvCount : WireRecord<LookRvCount> {
 };
 
 // Under "newapprentice1000": 1 once the one-time contribution has been sent.
-struct NewapprenticeClass : WireRecord<NewapprenticeClass> {
+struct NewapprenticeClass {
     static constexpr std::string_view kName = "NewapprenticeClass";
     int Newapprentice = 0;
 
@@ -218,7 +218,7 @@ struct NewapprenticeClass : WireRecord<NewapprenticeClass> {
 };
 
 // Under the cache key "everydaylook": apprentice videos counted today.
-struct EveryDayRedClass : WireRecord<EveryDayRedClass> {
+struct EveryDayRedClass {
     static constexpr std::string_view kName = "EveryDayRedClass";
     int number = 0;
 
@@ -227,7 +227,7 @@ struct EveryDayRedClass : WireRecord<EveryDayRedClass> {
 };
 
 // Under the cache key "withdrawisoknumber" (a list): times each invitation amount was taken.
-struct ShareWithdraw : WireRecord<ShareWithdraw> {
+struct ShareWithdraw {
     static constexpr std::string_view kName = "ShareWithdraw";
     Decimal money;
     int number = 0;
@@ -236,7 +236,7 @@ struct ShareWithdraw : WireRecord<ShareWithdraw> {
     bool operator==(const ShareWithdraw&) const = default;
 };
 
-struct ShareTaskWd : WireRecord<ShareTaskWd> {
+struct ShareTaskWd {
     static constexpr std::string_view kName = "ShareTaskWd";
     Decimal money;
     int number = 0;
@@ -247,7 +247,7 @@ struct ShareTaskWd : WireRecord<ShareTaskWd> {
 
 // Stored locally as a list under "lasttimecoin": each apprentice's contribution when the share
 // panel was last closed.
-struct LastTimeData : WireRecord<LastTimeData> {
+struct LastTimeData {
     static constexpr std::string_view kName = "LastTimeData";
     int index = 0;
     int value = 0;
@@ -257,7 +257,7 @@ struct LastTimeData : WireRecord<LastTimeData> {
 };
 
 // The custom data of an install made through an invitation link; userId is the inviter.
-struct InstallModel : WireRecord<InstallModel> {
+struct InstallModel {
     static constexpr std::string_view kName = "InstallModel";
     std::string userId;
 
@@ -267,7 +267,7 @@ struct InstallModel : WireRecord<InstallModel> {
 
 // The earlier generation.
 
-struct BindRequest : WireRecord<BindRequest> {
+struct BindRequest {
     static constexpr std::string_view kName = "BindRequest";
     int user_id = 0;
     int app_id = 0;
@@ -280,7 +280,7 @@ struct BindRequest : WireRecord<BindRequest> {
     bool operator==(const BindRequest&) const = default;
 };
 
-struct DiscipleRequest : WireRecord<DiscipleRequest> {
+struct DiscipleRequest {
     static constexpr std::string_view kName = "DiscipleRequest";
     int user_id = 0;
     int app_id = 0;
@@ -291,7 +291,7 @@ struct DiscipleRequest : WireRecord<DiscipleRequest> {
     bool operator==(const DiscipleRequest&) const = default;
 };
 
-struct ContributionRequest : WireRecord<ContributionRequest> {
+struct ContributionRequest {
     static constexpr std::string_view kName = "ContributionRequest";
     int user_id = 0;
     int app_id = 0;
@@ -311,7 +311,7 @@ struct ContributionRequest : WireRecord<ContributionRequest> {
     bool operator==(const ContributionRequest&) const = default;
 };
 
-struct DiscipleResponse : WireRecord<DiscipleResponse> {
+struct DiscipleResponse {
     static constexpr std::string_view kName = "DiscipleResponse";
     int uid = 0;
     std::string name;
@@ -327,7 +327,7 @@ struct DiscipleResponse : WireRecord<DiscipleResponse> {
     bool operator==(const DiscipleResponse&) const = default;
 };
 
-struct DiscipleResponseContent : WireRecord<DiscipleResponseContent> {
+struct DiscipleResponseContent {
     static constexpr std::string_view kName = "DiscipleResponseContent";
     std::vector<DiscipleResponse> list;
     int receive_award_num = 0;
@@ -339,7 +339,7 @@ struct DiscipleResponseContent : WireRecord<DiscipleResponseContent> {
     bool operator==(const DiscipleResponseContent&) const = default;
 };
 
-struct LocalDataInfo : WireRecord<LocalDataInfo> {
+struct LocalDataInfo {
     static constexpr std::string_view kName = "LocalDataInfo";
     int userId = 0;
     int coin = 0;
@@ -349,7 +349,7 @@ struct LocalDataInfo : WireRecord<LocalDataInfo> {
 };
 
 // Stored locally under one key per calendar day ("yyyy/MM/dd").
-struct LocalData : WireRecord<LocalData> {
+struct LocalData {
     static constexpr std::string_view kName = "LocalData";
     std::vector<LocalDataInfo> list;
     int deleteCoin = 0;

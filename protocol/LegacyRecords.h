@@ -13,7 +13,7 @@
 
 namespace protocol {
 
-struct GetUserDataModelKV : WireRecord<GetUserDataModelKV> {
+struct GetUserDataModelKV {
     static constexpr std::string_view kName = "GetUserDataModelKV";
     std::string data_k;
     std::string data_v;
@@ -25,7 +25,7 @@ struct GetUserDataModelKV : WireRecord<GetUserDataModelKV> {
 };
 
 template <class T = std::vector<GetUserDataModelKV>>
-struct UserDataModel : WireRecord<UserDataModel<T>> {
+struct UserDataModel {
     static constexpr std::string_view kName = "UserDataModel";
     int user_id = 0;
     int app_id = 0;
@@ -39,7 +39,7 @@ struct UserDataModel : WireRecord<UserDataModel<T>> {
 };
 
 template <class T = std::vector<GetUserDataModelKV>>
-struct TimeUserDataModel : WireRecord<TimeUserDataModel<T>> {
+struct TimeUserDataModel {
     static constexpr std::string_view kName = "TimeUserDataModel";
     int user_id = 0;
     int app_id = 0;
@@ -54,7 +54,7 @@ struct TimeUserDataModel : WireRecord<TimeUserDataModel<T>> {
 };
 
 // The answer of both saves (and of the earlier invitation calls).
-struct EffectData : WireRecord<EffectData> {
+struct EffectData {
     static constexpr std::string_view kName = "EffectData";
     int effect = 0;
 
@@ -62,7 +62,7 @@ struct EffectData : WireRecord<EffectData> {
     bool operator==(const EffectData&) const = default;
 };
 
-struct UpdateUser : WireRecord<UpdateUser> {
+struct UpdateUser {
     static constexpr std::string_view kName = "UpdateUser";
     int user_id = 0;
     int app_id = 0;
@@ -82,7 +82,7 @@ struct UpdateUser : WireRecord<UpdateUser> {
 };
 
 // The answer of the legacy user update (the client ignores it).
-struct LoginModel : WireRecord<LoginModel> {
+struct LoginModel {
     static constexpr std::string_view kName = "LoginModel";
     int ID = 0;
     std::int64_t created_at = 0;

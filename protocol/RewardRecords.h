@@ -14,7 +14,7 @@
 
 namespace protocol {
 
-struct ExtItem : WireRecord<ExtItem> {
+struct ExtItem {
     static constexpr std::string_view kName = "ExtItem";
     std::string name;
     int value = 0;
@@ -24,7 +24,7 @@ struct ExtItem : WireRecord<ExtItem> {
 };
 
 // The user record after a grant.
-struct UserInfo : WireRecord<UserInfo> {
+struct UserInfo {
     static constexpr std::string_view kName = "UserInfo";
     int ID = 0;
     std::int64_t created_at = 0;
@@ -84,7 +84,7 @@ struct UserInfo : WireRecord<UserInfo> {
 };
 
 // t: Unix seconds at sending; is_test 1 from the test server kind.
-struct CheckAdRequest : WireRecord<CheckAdRequest> {
+struct CheckAdRequest {
     static constexpr std::string_view kName = "CheckAdRequest";
     int user_id = 0;
     int app_id = 0;
@@ -105,7 +105,7 @@ struct CheckAdRequest : WireRecord<CheckAdRequest> {
     bool operator==(const CheckAdRequest&) const = default;
 };
 
-struct CheckAdInfo : WireRecord<CheckAdInfo> {
+struct CheckAdInfo {
     static constexpr std::string_view kName = "CheckAdInfo";
     bool isValid = false;  // the server found the impression
     Decimal money;         // cash granted, yuan
@@ -121,7 +121,7 @@ struct CheckAdInfo : WireRecord<CheckAdInfo> {
 };
 
 // A named reward; the server decides what type and red_envelope_id are worth.
-struct ServerRewardRequest : WireRecord<ServerRewardRequest> {
+struct ServerRewardRequest {
     static constexpr std::string_view kName = "ServerRewardRequest";
     int user_id = 0;
     int app_id = 0;
@@ -140,7 +140,7 @@ struct ServerRewardRequest : WireRecord<ServerRewardRequest> {
     bool operator==(const ServerRewardRequest&) const = default;
 };
 
-struct ServerRewardInfo : WireRecord<ServerRewardInfo> {
+struct ServerRewardInfo {
     static constexpr std::string_view kName = "ServerRewardInfo";
     bool isValid = false;
     Decimal money;
@@ -156,7 +156,7 @@ struct ServerRewardInfo : WireRecord<ServerRewardInfo> {
 };
 
 // Rewarded videos counted today, mirrored to the cache entry "zero_cache_key".
-struct ZeroCacheInfo : WireRecord<ZeroCacheInfo> {
+struct ZeroCacheInfo {
     static constexpr std::string_view kName = "ZeroCacheInfo";
     int dayRvCount = 0;
 

@@ -9,7 +9,7 @@
 
 namespace protocol {
 
-struct ServerTimeResponse : WireRecord<ServerTimeResponse> {
+struct ServerTimeResponse {
     static constexpr std::string_view kName = "ServerTimeResponse";
     std::int64_t servertime = 0;  // Unix seconds
 

@@ -10,7 +10,7 @@
 
 namespace protocol {
 
-struct UserNetInfo : WireRecord<UserNetInfo> {
+struct UserNetInfo {
     static constexpr std::string_view kName = "UserNetInfo";
     bool isNewUser = true;
     bool needAsync = true;  // the next save also uploads the record

@@ -15,7 +15,7 @@
 namespace protocol {
 
 // A configuration by key; value is the JSON text of a WdConfigInfoBean.
-struct WdConfigInfo : WireRecord<WdConfigInfo> {
+struct WdConfigInfo {
     static constexpr std::string_view kName = "WdConfigInfo";
     std::string value;
 
@@ -23,7 +23,7 @@ struct WdConfigInfo : WireRecord<WdConfigInfo> {
     bool operator==(const WdConfigInfo&) const = default;
 };
 
-struct WdUserData : WireRecord<WdUserData> {
+struct WdUserData {
     static constexpr std::string_view kName = "WdUserData";
     std::string data_k;
     std::string data_v;
@@ -34,7 +34,7 @@ struct WdUserData : WireRecord<WdUserData> {
     bool operator==(const WdUserData&) const = default;
 };
 
-struct WdUserDataSaveRequest : WireRecord<WdUserDataSaveRequest> {
+struct WdUserDataSaveRequest {
     static constexpr std::string_view kName = "WdUserDataSaveRequest";
     int user_id = 0;
     int app_id = 0;
@@ -47,7 +47,7 @@ struct WdUserDataSaveRequest : WireRecord<WdUserDataSaveRequest> {
     bool operator==(const WdUserDataSaveRequest&) const = default;
 };
 
-struct WdUserDataGetRequest : WireRecord<WdUserDataGetRequest> {
+struct WdUserDataGetRequest {
     static constexpr std::string_view kName = "WdUserDataGetRequest";
     int user_id = 0;
     int app_id = 0;
@@ -60,7 +60,7 @@ struct WdUserDataGetRequest : WireRecord<WdUserDataGetRequest> {
     bool operator==(const WdUserDataGetRequest&) const = default;
 };
 
-struct WdUserDataGetResponse : WireRecord<WdUserDataGetResponse> {
+struct WdUserDataGetResponse {
     static constexpr std::string_view kName = "WdUserDataGetResponse";
     int user_id = 0;
     int app_id = 0;
@@ -74,7 +74,7 @@ struct WdUserDataGetResponse : WireRecord<WdUserDataGetResponse> {
 };
 
 // The list of past applications; open_id is null for a player without WeChat binding.
-struct WdLvRequest : WireRecord<WdLvRequest> {
+struct WdLvRequest {
     static constexpr std::string_view kName = "WdLvRequest";
     int user_id = 0;
     int app_id = 0;
@@ -93,7 +93,7 @@ struct WdLvRequest : WireRecord<WdLvRequest> {
 };
 
 // One past application; status 1 under review, 2 paid, anything else failed.
-struct WdLvResponseBen : WireRecord<WdLvResponseBen> {
+struct WdLvResponseBen {
     static constexpr std::string_view kName = "WdLvResponseBen";
     int id = 0;
     std::int64_t created_at = 0;  // Unix seconds
@@ -109,7 +109,7 @@ struct WdLvResponseBen : WireRecord<WdLvResponseBen> {
     bool operator==(const WdLvResponseBen&) const = default;
 };
 
-struct WdLvResponse : WireRecord<WdLvResponse> {
+struct WdLvResponse {
     static constexpr std::string_view kName = "WdLvResponse";
     std::optional<std::vector<WdLvResponseBen>> GetUserWithdrawResp;
 
@@ -120,7 +120,7 @@ struct WdLvResponse : WireRecord<WdLvResponse> {
 };
 
 // A withdrawal application. t: Unix seconds at sending.
-struct CacheRequest : WireRecord<CacheRequest> {
+struct CacheRequest {
     static constexpr std::string_view kName = "CacheRequest";
     int user_id = 0;
     int app_id = 0;
@@ -139,7 +139,7 @@ struct CacheRequest : WireRecord<CacheRequest> {
     bool operator==(const CacheRequest&) const = default;
 };
 
-struct CacheResponse : WireRecord<CacheResponse> {
+struct CacheResponse {
     static constexpr std::string_view kName = "CacheResponse";
 
     static constexpr auto wireFields() { return std::tuple{}; }
@@ -147,7 +147,7 @@ struct CacheResponse : WireRecord<CacheResponse> {
 };
 
 // Remaining times one tier amount may still be taken.
-struct LeaveCount : WireRecord<LeaveCount> {
+struct LeaveCount {
     static constexpr std::string_view kName = "LeaveCount";
     Decimal money;
     int count = 0;
@@ -157,7 +157,7 @@ struct LeaveCount : WireRecord<LeaveCount> {
 };
 
 // The player's withdrawal record, kept under the user-data key "with_draw_info_new_every".
-struct WithDrawInfo : WireRecord<WithDrawInfo> {
+struct WithDrawInfo {
     static constexpr std::string_view kName = "WithDrawInfo";
     int today_reward_value = 0;      // piggy-bank coins collected today
     int yesterday_reward_value = 0;  // yesterday's coins, claimable today
@@ -189,7 +189,7 @@ struct WithDrawInfo : WireRecord<WithDrawInfo> {
 };
 
 // One tier: the amount in yuan and the times it may be taken (-1: no limit).
-struct WdMoneyLevel : WireRecord<WdMoneyLevel> {
+struct WdMoneyLevel {
     static constexpr std::string_view kName = "WdMoneyLevel";
     Decimal money;
     int count = 0;
@@ -198,7 +198,7 @@ struct WdMoneyLevel : WireRecord<WdMoneyLevel> {
     bool operator==(const WdMoneyLevel&) const = default;
 };
 
-struct WdConfigInfoBean : WireRecord<WdConfigInfoBean> {
+struct WdConfigInfoBean {
     static constexpr std::string_view kName = "WdConfigInfoBean";
     std::vector<WdMoneyLevel> money_level;  // the tiers in the server's order
     int first_start_profit_percent = 0;

@@ -16,7 +16,7 @@
 namespace protocol {
 
 template <class T>
-struct BaseModel : WireRecord<BaseModel<T>> {
+struct BaseModel {
     static constexpr std::string_view kName = "BaseModel";
     std::string msg;
     int code = 0;
@@ -30,7 +30,7 @@ struct BaseModel : WireRecord<BaseModel<T>> {
 };
 
 template <class T>
-struct WithDrawBaseModel : WireRecord<WithDrawBaseModel<T>> {
+struct WithDrawBaseModel {
     static constexpr std::string_view kName = "WithDrawBaseModel";
     std::string msg;
     int code = 0;
@@ -45,7 +45,7 @@ struct WithDrawBaseModel : WireRecord<WithDrawBaseModel<T>> {
 };
 
 template <class T>
-struct ShareBaseModel : WireRecord<ShareBaseModel<T>> {
+struct ShareBaseModel {
     static constexpr std::string_view kName = "ShareBaseModel";
     int code = 0;
     std::string message;
@@ -59,7 +59,7 @@ struct ShareBaseModel : WireRecord<ShareBaseModel<T>> {
 };
 
 template <class T>
-struct ShareModel : WireRecord<ShareModel<T>> {
+struct ShareModel {
     static constexpr std::string_view kName = "ShareModel";
     int code = 0;
     std::string message;
@@ -74,7 +74,7 @@ struct ShareModel : WireRecord<ShareModel<T>> {
 };
 
 // The inner payload of a refused withdrawal: the payment service's own answer.
-struct ResponseError : WireRecord<ResponseError> {
+struct ResponseError {
     static constexpr std::string_view kName = "ResponseError";
     std::string return_code;
     std::string return_msg;
