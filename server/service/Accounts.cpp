@@ -29,7 +29,7 @@ Status firstError(std::initializer_list<Status> checks) {
 
 }  // namespace
 
-Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now) {
+Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, std::int64_t* user) {
     if (caller.sessionToken.empty())
         return Status::error(Code::Unauthorized, "no Session-Token header: log in first");
     if (caller.sessionToken.size() > 256)
@@ -37,9 +37,11 @@ Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now) {
     auto owner = q.sessionOwner(hashToken(caller.sessionToken), now);
     if (!owner || owner->appId != caller.appId)
         return Status::error(Code::Unauthorized, "session token unknown or expired: log in again");
-    if (owner->userId != caller.userId)
+    bool unnamed = caller.userFromSession && caller.userId == 0;
+    if (owner->userId != caller.userId && !unnamed)
         return Status::error(Code::Unauthorized,
                              "user_id " + std::to_string(caller.userId) + " is not the user of this session");
+    if (user) *user = owner->userId;
     return Status::success();
 }
 
@@ -91,17 +93,18 @@ Outcome<Account> Accounts::bind(const Caller& caller, const WeChatBind& r) {
     return guarded("bind", [&] {
         const std::int64_t now = clock_.now();
         return store_.write([&](store::Queries& q) -> R {
-            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
-            std::int64_t target = caller.userId;
+            std::int64_t self = 0;
+            if (Status s = checkSession(q, caller, now, &self); !s.ok()) return R::failure(std::move(s));
+            std::int64_t target = self;
             auto owner = q.userIdByOpenId(caller.appId, r.openid);
-            if (owner && *owner != caller.userId) {
+            if (owner && *owner != self) {
                 // The open id is another account's: this device plays that account from now on,
                 // so its next device login does not undo the bind.
                 target = *owner;
-                if (!r.deviceId.empty() && q.userIdByDevice(caller.appId, r.deviceId) == caller.userId)
+                if (!r.deviceId.empty() && q.userIdByDevice(caller.appId, r.deviceId) == self)
                     q.moveDevice(caller.appId, r.deviceId, target);
             } else if (!owner) {
-                if (!q.bindOpenId(caller.userId, {r.openid, "", r.name, r.avatarUrl}, now))
+                if (!q.bindOpenId(self, {r.openid, "", r.name, r.avatarUrl}, now))
                     return R::failure(Code::Conflict, "this account is already bound to another WeChat account");
             }
             std::string token = issue(q, target, caller.appId, now);

@@ -52,8 +52,8 @@ public:
 };
 
 // Inside a transaction: Ok when the caller's token is live, of the caller's app, and its user is
-// the one the request names.
-Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now);
+// the one the request names. *user (when given) receives the session's user.
+Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, std::int64_t* user = nullptr);
 
 class Accounts {
 public:

@@ -9,6 +9,7 @@
 #include "protocol/CommConfigBean.h"
 #include "protocol/WithdrawRecords.h"
 #include "server/service/Guard.h"
+#include "server/service/RecordCheck.h"
 
 namespace server::service {
 
@@ -17,57 +18,10 @@ namespace {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-std::string_view kindOf(const Json& v) {
-    if (v.is_object()) return "an object";
-    if (v.is_array()) return "a list";
-    if (v.is_string()) return "a text";
-    if (v.is_boolean()) return "true or false";
-    if (v.is_number()) return "a number";
-    return "null";
-}
-
-// Where `given` and what the record made of it differ: the first such member, or nothing.
-std::optional<std::string> difference(const Json& given, const OrderedJson& kept, const std::string& path) {
-    if (given.is_null()) return std::nullopt;  // a null member reads as its default
-    auto wrong = [&] { return path + " is " + std::string(kindOf(given)) + " where the record wants another kind or range"; };
-    if (given.is_object()) {
-        if (!kept.is_object()) return wrong();
-        for (auto it = given.begin(); it != given.end(); ++it) {
-            auto k = kept.find(it.key());
-            std::string sub = path.empty() ? it.key() : path + "." + it.key();
-            if (k == kept.end()) return "unknown member " + sub;
-            if (auto d = difference(it.value(), *k, sub)) return d;
-        }
-        return std::nullopt;
-    }
-    if (given.is_array()) {
-        if (!kept.is_array() || kept.size() != given.size()) return wrong();
-        for (std::size_t i = 0; i < given.size(); ++i)
-            if (auto d = difference(given[i], kept[i], path + "[" + std::to_string(i) + "]")) return d;
-        return std::nullopt;
-    }
-    if (given.is_number()) {
-        if (!kept.is_number()) return wrong();
-        // long double holds every int64, uint64 and double exactly (x86-64), so this is exact.
-        bool same = given.get<long double>() == kept.get<long double>();
-        if (!same) return path + " does not fit the record (range or precision)";
-        return std::nullopt;
-    }
-    if (given.is_boolean()) {
-        if (!kept.is_boolean() || given.get<bool>() != kept.get<bool>()) return wrong();
-        return std::nullopt;
-    }
-    if (given.is_string()) {
-        if (!kept.is_string() || given.get_ref<const std::string&>() != kept.get_ref<const std::string&>()) return wrong();
-        return std::nullopt;
-    }
-    return wrong();
-}
-
 template <class R>
 std::optional<std::string> checkAs(const Json& given) {
     R record = protocol::fromJson<R>(given);
-    return difference(given, protocol::toJson(record), "");
+    return recordDifference(given, protocol::toJson(record), false);
 }
 
 }  // namespace
@@ -103,7 +57,8 @@ Outcome<std::string> ConfigService::validate(std::string_view key, std::string_v
     case ConfigRecord::Withdrawal: diff = checkAs<protocol::WdConfigInfoBean>(given); break;
     }
     if (diff) return R::failure(Code::BadRequest, *diff);
-    return R::success(given.dump());
+    // Stored compact, in the operator's member order.
+    return R::success(OrderedJson::parse(text).dump());
 }
 
 Outcome<std::string> ConfigService::get(std::string_view key) {

@@ -26,6 +26,8 @@ struct Caller {
     std::int64_t appId = 0;
     std::string_view sessionToken;
     std::int64_t userId = 0;
+    // The request names no user (a WeChat bind sends user_id 0): the session's user is meant.
+    bool userFromSession = false;
 };
 
 }  // namespace server::service

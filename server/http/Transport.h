@@ -1,0 +1,83 @@
+#pragma once
+// The connection layer under the routes: cpp-httplib's request parser and router, with our own
+// connection handling around it.
+//
+// cpp-httplib gives each connection a worker thread for as long as the connection lives, so a
+// few idle keep-alive clients can hold every worker. Here a worker holds a connection only while
+// a request is being read, answered and written: between requests the connection waits in an
+// epoll set ("parked") and costs no thread. Bounds, all from the settings:
+//   - a fixed pool of workers;
+//   - at most maxConnections open connections; the next ones get a 503 and are closed, in the
+//     order they were accepted;
+//   - each read and write waits at most its time-out, and a whole request (first byte to last
+//     byte of the answer) at most requestTimeoutMs, so a client that trickles bytes is cut off;
+//   - a parked connection is closed after idleTimeoutMs of silence;
+//   - bodies above maxBodyBytes are refused (413) before they are read.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+#include <httplib.h>
+
+namespace server::http {
+
+struct Limits {
+    int workers = 8;
+    std::size_t maxConnections = 512;
+    std::size_t maxBodyBytes = 4u << 20;
+    int readTimeoutMs = 5000;
+    int writeTimeoutMs = 5000;
+    int requestTimeoutMs = 15000;
+    int idleTimeoutMs = 30000;
+    int keepAliveRequests = 10000;  // answers per connection before it is closed
+    // How long a worker waits for a connection's next request before parking it, when no other
+    // connection is waiting for a worker. Keeps a busy keep-alive client on its thread.
+    int keepAliveGraceUs = 200;
+};
+
+class Transport : public httplib::Server {
+public:
+    explicit Transport(const Limits& limits);
+    ~Transport() override;
+
+    std::size_t openConnections() const { return open_.load(); }
+    std::uint64_t refusedConnections() const { return refused_.load(); }
+    // After bind: the library listens with a backlog of 5, too short for a burst of connects.
+    void widenBacklog();
+
+    // When the request now being handled on this thread started (for the request log).
+    static std::chrono::steady_clock::time_point requestStart();
+
+    struct Conn;
+    class Pool;
+    class Parker;
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+
+    void serve(Conn* c);
+    void park(Conn* c);
+    void closeConn(Conn* c);
+    void startWorkers();
+    void stopWorkers();
+
+    friend class QueueHandle;
+
+    Limits limits_;
+    std::atomic<std::size_t> open_{0};
+    std::atomic<std::uint64_t> refused_{0};
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<Pool> pool_;
+    std::unique_ptr<Parker> parker_;
+    std::mutex connsMutex_;
+    std::unordered_set<Conn*> conns_;  // every open connection, for a prompt shut-down
+};
+
+}  // namespace server::http
