@@ -1,29 +1,62 @@
 #pragma once
 // Persistent key/value preferences in one SQLite file. The player's money lives here, so every
-// setter commits durably (WAL, synchronous=FULL) before it returns; a false return means the
-// value is NOT stored and the caller must not act as if it were.
+// setter commits durably (WAL, synchronous=FULL) and folds the commit into the main file before
+// it returns: a confirmed value never depends on the WAL, which a crash or a damaged disk can cut.
+// A false return means the value is NOT stored and the caller must not act as if it were.
+//
+// Reads never guess. A value that could not be read (I/O error, busy or damaged page) or whose
+// checksum does not match reads as the default with a failed() status, is logged, and is never
+// remembered as absent; its key refuses writes until a read of it succeeds, so an add to a
+// balance that could not be read is refused instead of being applied to 0.
 //
 // Types are kept apart: a key written as a string and read as an int yields the default (with a
 // warning), never a silently converted value.
 //
-// A file that is not a healthy database is renamed to "<file>.corrupt-<UTC time>" (kept for
-// support, never deleted) and replaced by an empty store. Construction never throws; if even a
-// fresh file cannot be opened, isOpen() is false, reads return defaults and writes return false.
+// Damage: every value carries a checksum, and the whole store is checked when it opens (SQLite's
+// quick_check, then every checksum). A healthy open leaves a copy beside the file,
+// "<file>.last-good", refreshed on a clean close and after deleteAll. A store that is missing
+// (while that copy exists), empty while the copy is not, or fails its check is moved aside as
+// "<file>.corrupt-<UTC time>" (kept, never deleted) and replaced by the copy, with an error log
+// line; without a usable copy a damaged file starts empty, except that a file whose only damage
+// is some values keeps the others (those values read as damaged for the rest of the run).
+//
+// Construction never throws. If the file cannot be opened, isOpen() is false, reads fail and
+// writes return false; every later call tries to open it again, so a moment of failing I/O does
+// not cost the whole run.
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
 class Prefs {
 public:
+    enum class ReadStatus {
+        Found,
+        Absent,
+        OtherType,  // the key holds a value of another kind (warned)
+        Failed,     // the store could not be read: the key's real value is unknown
+        Damaged,    // the stored value does not match its checksum
+    };
+
+    template <class T>
+    struct Read {
+        ReadStatus status = ReadStatus::Absent;
+        T value{};
+        bool found() const { return status == ReadStatus::Found; }
+        // True when the stored value is unknown; anything computed from a default is then wrong.
+        bool failed() const { return status == ReadStatus::Failed || status == ReadStatus::Damaged; }
+    };
+
+    struct Options {
+        std::string vfs;  // SQLite VFS to open the files through; empty: the default one
+    };
+
     explicit Prefs(std::filesystem::path file);
+    Prefs(std::filesystem::path file, Options options);
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
@@ -32,52 +65,30 @@ public:
     [[nodiscard]] bool setFloat(std::string_view key, double value);
     [[nodiscard]] bool setString(std::string_view key, std::string_view value);
 
+    Read<std::int64_t> readInt(std::string_view key) const;
+    Read<double> readFloat(std::string_view key) const;
+    Read<std::string> readString(std::string_view key) const;
+
+    // The value, or fallback when it is absent, of another kind or could not be read.
     std::int64_t getInt(std::string_view key, std::int64_t fallback = 0) const;
     double getFloat(std::string_view key, double fallback = 0.0) const;
     std::string getString(std::string_view key, std::string_view fallback = {}) const;
 
+    // False also when the key could not be read (see readInt and friends to tell the two apart).
     bool hasKey(std::string_view key) const;
     [[nodiscard]] bool deleteKey(std::string_view key);
     [[nodiscard]] bool deleteAll();
 
-    bool isOpen() const { return db_ != nullptr; }
-    const std::filesystem::path& file() const { return file_; }
+    // Checks the store and writes a fresh last-good copy of it; false (logged) if either fails.
+    [[nodiscard]] bool refreshLastGood();
+
+    bool isOpen() const;
+    const std::filesystem::path& file() const;
+    std::filesystem::path lastGoodFile() const;
 
 private:
-    enum class OpenResult { Ok, Corrupt, Failed };
-
-    OpenResult open();
-    void close();
-    void moveAside();
-    // Runs a prepared write statement to completion and resets it; logs on failure (key may be null).
-    bool runWrite(sqlite3_stmt* stmt, std::string_view what, const std::string_view* key);
-    // Steps the lookup for key; returns the SQLite column type of its value, or 0 if absent.
-    int lookUp(std::string_view key) const;
-    bool typeMatches(std::string_view key, int stored, int wanted, std::string_view wantedName) const;
-
-    // Every value read or written is kept in memory: the store has one writer (this object), so
-    // the copy stays exact and reads cost no query. type 0 caches an absent key.
-    struct Cached {
-        int type = 0;
-        std::int64_t i = 0;
-        double f = 0;
-        std::string s;
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>{}(k); }
-    };
-    const Cached* cached(std::string_view key) const;
-    void remember(std::string_view key, Cached value);
-    void forget(std::string_view key);
-
-    mutable std::unordered_map<std::string, Cached, KeyHash, std::equal_to<>> cache_;
-    std::filesystem::path file_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    sqlite3_stmt* deleteAll_ = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

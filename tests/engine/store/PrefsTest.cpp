@@ -217,7 +217,7 @@ TEST_F(PrefsTest, DeletesStayDeletedAfterReopen) {
 }
 
 // Makes a real store file, then smashes everything after the header page: SQLite still opens it,
-// and only a check finds the damage.
+// and only a check finds the damage. Its last good copy goes too: these cases have none.
 std::string damagedDatabase(const fs::path& path) {
     {
         Prefs prefs(path);
@@ -225,6 +225,7 @@ std::string damagedDatabase(const fs::path& path) {
             if (!prefs.setString("key" + std::to_string(i), std::string(100, 'v'))) return {};
         }
     }
+    fs::remove(path.string() + ".last-good");
     std::string bytes = readFile(path);
     const std::size_t page = 4096;
     if (bytes.size() <= page) return {};
@@ -279,8 +280,8 @@ TEST_F(PrefsTest, JournalOfADamagedFileIsKeptWithItAndNotReplayed) {
     }
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0; INSERT INTO prefs VALUES('ghost', 1);", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA wal_autocheckpoint=0; INSERT INTO prefs(key, value, sum) VALUES('ghost', 1, 0);",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     const fs::path wal = path_.string() + "-wal";
     std::string walBytes = readFile(wal);
@@ -299,7 +300,7 @@ TEST_F(PrefsTest, JournalOfADamagedFileIsKeptWithItAndNotReplayed) {
     Prefs prefs(path_);
     ASSERT_TRUE(prefs.isOpen());
     EXPECT_FALSE(prefs.hasKey("ghost"));
-    EXPECT_FALSE(prefs.hasKey("settled"));
+    EXPECT_EQ(prefs.getInt("settled"), 1) << "restored from the last good copy, which the ghost never reached";
     std::vector<fs::path> aside = asideFiles();
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(readFile(aside[0].string() + "-wal"), walBytes) << "the journal belongs with the damaged file";
