@@ -1,0 +1,273 @@
+#include "server/service/Withdrawals.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "protocol/Wrappers.h"
+#include "server/service/Accounts.h"
+#include "server/service/Guard.h"
+#include "server/service/Wallet.h"
+
+namespace server::service {
+
+namespace {
+
+constexpr std::string_view kDebitReason = "withdraw";
+constexpr std::string_view kRefundReason = "withdraw_refund";
+constexpr std::int64_t kDaySeconds = 86400;
+
+// A business answer travels as an Outcome value, so one type carries refusals and successes.
+Outcome<WithdrawAnswer> refuse(int code, std::string msg) {
+    WithdrawAnswer a;
+    a.code = code;
+    a.msg = std::move(msg);
+    return Outcome<WithdrawAnswer>::success(std::move(a));
+}
+
+std::string paymentRefusalMessage(const protocol::ResponseError& answer) {
+    protocol::WithDrawBaseModel<protocol::ResponseError> inner;
+    inner.msg = answer.err_code_des;
+    inner.code = wdcode::kPaymentRefused;
+    inner.data = answer;
+    return protocol::toText(inner);
+}
+
+}  // namespace
+
+std::int64_t Withdrawals::serverDay(std::int64_t t) const {
+    std::int64_t local = t + std::int64_t{service_.dayUtcOffsetMinutes} * 60;
+    return local / kDaySeconds - (local % kDaySeconds < 0 ? 1 : 0);
+}
+
+TransferRequest Withdrawals::transferFor(const store::Withdrawal& w) const {
+    return {w.transferRef, w.openid, w.amount, "cash-out " + std::to_string(w.id)};
+}
+
+WithdrawAnswer Withdrawals::answerOf(const store::Withdrawal& w) const {
+    WithdrawAnswer a;
+    a.id = w.id;
+    a.status = w.status;
+    a.code = w.answerCode < 0 ? wdcode::kOk : static_cast<int>(w.answerCode);
+    a.msg = w.answerMsg.empty() && a.code == wdcode::kOk ? "success" : w.answerMsg;
+    a.message = w.answerMessage;
+    return a;
+}
+
+Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawRequest& r) {
+    using R = Outcome<WithdrawAnswer>;
+    if (r.amount.units() <= 0) return R::failure(Code::BadRequest, "withdraw_value must be above zero");
+    if (r.t <= 0) return R::failure(Code::BadRequest, "t must be the sending time in Unix seconds");
+    if (Status s = checkText("openid", r.openid, 128, true); !s.ok()) return R::failure(std::move(s));
+    const std::int64_t units = r.amount.units();
+    const bool inlinePay = options_.payInlineUpTo >= 0 && units <= options_.payInlineUpTo;
+    const std::string requestWorker = "req:" + options_.workerName;
+
+    // The application as stored by the transaction below, when there is one.
+    std::optional<store::Withdrawal> row;
+    auto recorded = guarded("withdrawal", [&]() -> R {
+        const std::int64_t now = clock_.now();
+        const std::int64_t day = serverDay(now);
+        return store_.write([&](store::Queries& q) -> R {
+            row.reset();
+            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
+            store::WithdrawQueries wq(q);
+            if (auto first = wq.byKey(caller.userId, units, r.t)) {
+                row = first;
+                WithdrawAnswer a = answerOf(*first);
+                a.repeated = true;
+                return R::success(std::move(a));
+            }
+            auto user = q.user(caller.userId);
+            if (!user) return R::failure(Code::NotFound, "no user " + std::to_string(caller.userId));
+
+            auto keyIt = options_.configKeyByApp.find(caller.appId);
+            const std::string& key = keyIt == options_.configKeyByApp.end() ? options_.configKey : keyIt->second;
+            auto text = q.config(key);
+            if (!text) return R::failure(Code::Unavailable, "no withdrawal configuration \"" + key + "\"");
+            auto config = protocol::parse<protocol::WdConfigInfoBean>(*text);
+            if (!config) return R::failure(Code::Unavailable, "withdrawal configuration \"" + key + "\" is damaged");
+            auto tier = std::find_if(config->money_level.begin(), config->money_level.end(),
+                                     [&](const protocol::WdMoneyLevel& l) { return l.money == r.amount; });
+            if (tier == config->money_level.end())
+                return R::failure(Code::BadRequest, "withdraw_value " + r.amount.toString() + " is not a tier");
+
+            auto wallet = q.wallet(caller.userId);
+            if (!wallet || wallet->balance < units) return refuse(wdcode::kBalance, "余额不足");
+            const std::int64_t dayCount = wq.dayCount(caller.userId, day);
+            const std::int64_t tierCount = wq.dayTierCount(caller.userId, day, units);
+            if (dayCount >= options_.maxPerDay || (tier->count >= 0 && tierCount >= tier->count))
+                return refuse(wdcode::kDayLimit, "当日次数达到上限");
+            if (user->isBlack == 2) return refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
+            // The money goes to the account's own bound WeChat, never to an id the request names.
+            if (user->openid.empty())
+                return R::failure(Code::Refused, "bind a WeChat account before a withdrawal");
+            if (!r.openid.empty() && r.openid != user->openid)
+                return R::failure(Code::Refused, "openid is not the WeChat account bound to this user");
+
+            const std::string ref = "wd" + std::to_string(caller.userId) + "-" + std::to_string(r.t) + "-" +
+                                    std::to_string(units);
+            auto debit = Wallet::applyIn(q, caller.userId, -units, kDebitReason, ref, now);
+            if (!debit.ok()) {
+                if (debit.status.code == Code::Refused) return refuse(wdcode::kBalance, "余额不足");
+                return R::failure(std::move(debit.status));
+            }
+            store::NewWithdrawal w;
+            w.userId = caller.userId;
+            w.appId = caller.appId;
+            w.amount = units;
+            w.clientT = r.t;
+            w.openid = user->openid;
+            w.day = day;
+            w.daySeq = dayCount + 1;
+            w.tierSeq = tierCount + 1;
+            w.approved = inlinePay;
+            w.transferRef = ref;
+            // The request holds its own application while it pays; a crash hands it to the
+            // workers once the lease lapses.
+            w.claimedBy = inlinePay ? std::string_view(requestWorker) : std::string_view();
+            w.leaseUntil = inlinePay ? now + options_.leaseSeconds : 0;
+            if (!inlinePay) w.answerCode = wdcode::kOk;
+            std::int64_t id = wq.insert(w, now);
+            row = wq.byId(id);
+            if (!row) throw store::StoreError(store::StoreErrc::Other, "withdrawal vanished after insert");
+            return R::success(answerOf(*row));
+        });
+    });
+    // Refused, waiting for the operator, settled, or a repeat of one whose answer is known.
+    if (!recorded.ok() || !row || row->status != 1 || row->answerCode >= 0 || !row->approved) return recorded;
+
+    // Pay now. A repeat that arrives while the first request is still paying asks under the
+    // same reference and gets the same outcome, so both answer alike.
+    TransferResult result = gateway_.transfer(transferFor(*row));
+    auto settled = settle(*row, result, requestWorker);
+    if (!settled.ok()) return R::failure(settled.status);
+    auto final = guarded("withdrawal", [&] {
+        return Outcome<std::optional<store::Withdrawal>>::success(
+            store_.read([&](store::Queries& q) { return store::WithdrawQueries(q).byId(row->id); }));
+    });
+    if (!final.ok()) return R::failure(final.status);
+    if (!final.value) return R::failure(Code::Unavailable, "withdrawal: the application vanished");
+    WithdrawAnswer a = answerOf(*final.value);
+    a.repeated = recorded.value.repeated;
+    return R::success(std::move(a));
+}
+
+Outcome<int> Withdrawals::settle(const store::Withdrawal& w, const TransferResult& result, std::string_view worker) {
+    return guarded("withdrawal payout", [&] {
+        const std::int64_t now = clock_.now();
+        return store_.write([&](store::Queries& q) -> Outcome<int> {
+            store::WithdrawQueries wq(q);
+            switch (result.state) {
+            case TransferState::Paid:
+                if (wq.markPaid(w.id, result.answer.payment_no, now))
+                    wq.setAnswer(w.id, wdcode::kOk, "success", "", now);
+                break;
+            case TransferState::Refused:
+                if (wq.markRefused(w.id, result.answer.err_code, now)) {
+                    auto credit = Wallet::applyIn(q, w.userId, w.amount, kRefundReason, w.transferRef, now);
+                    // A refund that cannot be written must not leave the application refused.
+                    if (!credit.ok())
+                        throw store::StoreError(store::StoreErrc::Other, "refund failed: " + credit.status.message);
+                    wq.setAnswer(w.id, wdcode::kPaymentRefused, result.answer.err_code_des,
+                                 paymentRefusalMessage(result.answer), now);
+                }
+                break;
+            case TransferState::Unknown:
+                engine::Log::warn("server", "withdrawal " + std::to_string(w.id) + ": no answer from the payment "
+                                            "service (" + result.detail + "); asked again later");
+                wq.releaseClaim(w.id, worker, now + options_.retrySeconds, now);
+                // The player hears "under review"; the application is paid or refunded later.
+                wq.setAnswer(w.id, wdcode::kOk, "success", "", now);
+                break;
+            }
+            auto after = wq.byId(w.id);
+            return Outcome<int>::success(after ? after->status : 0);
+        });
+    });
+}
+
+Outcome<std::vector<protocol::WdLvResponseBen>> Withdrawals::list(const Caller& caller, int page, int pageSize) {
+    using R = Outcome<std::vector<protocol::WdLvResponseBen>>;
+    if (page < 1) page = 1;
+    if (pageSize < 1 || pageSize > 100) return R::failure(Code::BadRequest, "page_size must be 1 to 100");
+    if (page > 100000) return R::failure(Code::BadRequest, "page is out of range");
+    return guarded("withdrawal list", [&] {
+        const std::int64_t now = clock_.now();
+        return store_.read([&](store::Queries& q) -> R {
+            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
+            std::vector<protocol::WdLvResponseBen> out;
+            for (const store::Withdrawal& w : store::WithdrawQueries(q).ofUser(caller.userId, pageSize, (page - 1) * pageSize)) {
+                protocol::WdLvResponseBen b;
+                b.id = static_cast<int>(w.id);
+                b.created_at = w.createdAt;
+                b.updated_at = w.updatedAt;
+                b.withdraw_value = Decimal::fromUnits(w.amount);
+                b.status = w.status;
+                out.push_back(b);
+            }
+            return R::success(std::move(out));
+        });
+    });
+}
+
+Outcome<std::vector<store::Withdrawal>> Withdrawals::byStatus(int status, int limit) {
+    return guarded("withdrawal list", [&] {
+        return Outcome<std::vector<store::Withdrawal>>::success(
+            store_.read([&](store::Queries& q) { return store::WithdrawQueries(q).byStatus(status, limit); }));
+    });
+}
+
+Status Withdrawals::approve(std::int64_t id) {
+    return guarded("withdrawal approve", [&] {
+        const std::int64_t now = clock_.now();
+        return store_.write([&](store::Queries& q) {
+            store::WithdrawQueries wq(q);
+            if (wq.approve(id, now)) return Status::success();
+            return wq.byId(id) ? Status::error(Code::Conflict, "withdrawal " + std::to_string(id) + " is not waiting for approval")
+                               : Status::error(Code::NotFound, "no withdrawal " + std::to_string(id));
+        });
+    });
+}
+
+Status Withdrawals::reject(std::int64_t id) {
+    return guarded("withdrawal reject", [&] {
+        const std::int64_t now = clock_.now();
+        return store_.write([&](store::Queries& q) {
+            store::WithdrawQueries wq(q);
+            auto w = wq.byId(id);
+            if (!w) return Status::error(Code::NotFound, "no withdrawal " + std::to_string(id));
+            if (!wq.reject(id, "OPERATOR_REJECTED", now))
+                return Status::error(Code::Conflict, "withdrawal " + std::to_string(id) + " is not waiting for approval");
+            auto credit = Wallet::applyIn(q, w->userId, w->amount, kRefundReason, w->transferRef, now);
+            if (!credit.ok()) throw store::StoreError(store::StoreErrc::Other, "refund failed: " + credit.status.message);
+            return Status::success();
+        });
+    });
+}
+
+Outcome<std::vector<store::StatusTotal>> Withdrawals::totals() {
+    return guarded("withdrawal totals", [&] {
+        return Outcome<std::vector<store::StatusTotal>>::success(
+            store_.read([&](store::Queries& q) { return store::WithdrawQueries(q).totals(); }));
+    });
+}
+
+Outcome<std::vector<store::Withdrawal>> Withdrawals::claim(std::string_view worker, int limit) {
+    return guarded("withdrawal claim", [&] {
+        const std::int64_t now = clock_.now();
+        return Outcome<std::vector<store::Withdrawal>>::success(store_.write([&](store::Queries& q) {
+            return store::WithdrawQueries(q).claim(worker, now + options_.leaseSeconds, now, limit);
+        }));
+    });
+}
+
+Outcome<std::int64_t> Withdrawals::releaseWorker(std::string_view worker) {
+    return guarded("withdrawal release", [&] {
+        const std::int64_t now = clock_.now();
+        return Outcome<std::int64_t>::success(
+            store_.write([&](store::Queries& q) { return store::WithdrawQueries(q).releaseWorker(worker, now); }));
+    });
+}
+
+}  // namespace server::service
