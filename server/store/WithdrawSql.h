@@ -25,12 +25,12 @@ inline constexpr std::string_view kWithdrawalsByStatus =
     "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE (? = 0 OR status = ?) ORDER BY id LIMIT ?";
 inline constexpr std::string_view kWithdrawalsWaiting =
     "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE status = 1 AND approved = 0 ORDER BY id LIMIT ?";
-// Takes up to `limit` payable applications whose claim is free or lapsed:
-// (worker, lease end, now, now, limit).
+// Takes up to `limit` payable applications whose lease has lapsed (a free one has lease 0, one
+// waiting for a retry the time of the retry): (worker, lease end, now, now, limit).
 inline constexpr std::string_view kClaimWithdrawals =
     "UPDATE withdrawals SET claimed_by = ?, lease_until = ?, attempts = attempts + 1, updated_at = ? "
-    "WHERE id IN (SELECT id FROM withdrawals WHERE status = 1 AND approved = 1 AND "
-    "(claimed_by IS NULL OR lease_until <= ?) ORDER BY id LIMIT ?) RETURNING " SHOPLINK_WD_COLUMNS;
+    "WHERE id IN (SELECT id FROM withdrawals WHERE status = 1 AND approved = 1 AND lease_until <= ? "
+    "ORDER BY id LIMIT ?) RETURNING " SHOPLINK_WD_COLUMNS;
 #undef SHOPLINK_WD_COLUMNS
 
 // Today's applications of a user, in all and of one amount: (user, day) and (user, day, amount).
