@@ -50,7 +50,8 @@ void readMember(const Json& obj, std::string_view record, const char* name, T& o
 std::optional<Json> parseObject(std::string_view text, std::string_view what) {
     Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded() || !j.is_object()) {
-        engine::Log::warn(kTag, std::string(what) + " is not a JSON object: " + std::string(text.substr(0, 200)));
+        // The length only: the text may be a deciphered body holding tokens or player data.
+        engine::Log::warn(kTag, std::string(what) + " is not a JSON object (" + std::to_string(text.size()) + " bytes)");
         return std::nullopt;
     }
     return j;

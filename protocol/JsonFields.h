@@ -19,7 +19,8 @@ namespace jsonfields {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-// The object parsed from text, or null when the text is not a JSON object (logged with `what`).
+// The object parsed from text, or null when the text is not a JSON object (logged with `what`
+// and the length, never the text).
 std::optional<Json> parseObject(std::string_view text, std::string_view what);
 
 // The value as that kind, without logging; false (out untouched) for a value of another kind or

@@ -225,11 +225,17 @@ TEST(RecordRead, ABadListEntryKeepsTheWholeListsDefaultAndNestedRecordsNameThems
     EXPECT_EQ(log.records().size(), 3u);
 }
 
-TEST(RecordRead, TextThatIsNoObjectParsesToNothing) {
+TEST(RecordRead, TextThatIsNoObjectParsesToNothingAndIsNotLogged) {
     testsupport::LogCapture log;
-    for (const char* text : {"", "[]", "\"x\"", "12", "{\"ID\":", "null", "nVa99jdpRJPLt0DosTYyEg=="}) {
+    for (const char* text : {"", "[]", "\"x\"", "12", "{\"ID\":", "null", "nVa99jdpRJPLt0DosTYyEg==",
+                             "{\"session_token\":\"s3cret-token\""}) {
         EXPECT_FALSE(parse<CommLoginResponse>(text)) << text;
     }
+    ASSERT_FALSE(log.records().empty());
+    EXPECT_EQ(log.count("CommLoginResponse is not a JSON object"), static_cast<int>(log.records().size()));
+    // A body that fails to parse may hold a token; its text stays out of the log.
+    EXPECT_FALSE(log.contains("s3cret-token"));
+    EXPECT_FALSE(log.contains("nVa99jdp"));
 }
 
 TEST(RecordMoney, StaysExactBothWays) {
