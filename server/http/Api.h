@@ -53,8 +53,10 @@ public:
         protocol::Envelope envelope;
     };
 
-private:
+    // The app a request's headers name, or null (routes of other areas use it too).
     const App* appOf(const httplib::Request& req) const;
+
+private:
 
     service::Services& services_;
     std::vector<App> apps_;

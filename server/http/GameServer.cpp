@@ -7,6 +7,7 @@ namespace server::http {
 GameServer::GameServer(service::Services& services, const HttpConfig& config, RequestLog* log)
     : config_(config), transport_(std::make_unique<Transport>(config.limits)), api_(services, config.apps), log_(log) {
     api_.install(*transport_);
+    for (const auto& extra : config_.extraRoutes) extra(*transport_, api_);
     transport_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         std::int64_t user = Api::takeLoggedUser();
         if (!log_) return;

@@ -2,6 +2,7 @@
 // A running game server: the routes over the connection layer on one address, with the request
 // log. start() returns once the socket listens, so a client may connect at once.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@ struct HttpConfig {
     int port = 0;  // 0: any free port
     Limits limits;
     std::vector<AppCredentials> apps;
+    // Routes of other areas, installed after the game API's (they may use its apps).
+    std::vector<std::function<void(httplib::Server&, const Api&)>> extraRoutes;
 };
 
 class GameServer {
