@@ -5,53 +5,59 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/config/ConfigTable.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/util/Singletons.h"
 
 std::unique_ptr<SysConfig> SysConfig::config;
 
 namespace {
 
-using StringField = std::pair<const char*, std::string SysConfig::*>;
+// A member and the setting it is read from; the table column has the key's last segment as name.
+template <class Setting, class Member>
+struct Field {
+    const Setting& setting;
+    Member SysConfig::*member;
+    std::string_view name() const { return setting.key.substr(setting.key.rfind('.') + 1); }
+};
+using StringField = Field<engine::StringSetting, std::string>;
+using IntField = Field<engine::IntSetting, int>;
 
 // Read from the settings only.
 const StringField kSecretFields[] = {
-    {"debugKey", &SysConfig::debugKey}, {"releaseKey", &SysConfig::releaseKey}, {"iv", &SysConfig::iv},
-    {"wxAPPSecret", &SysConfig::wxAPPSecret}, {"rvID", &SysConfig::rvID}, {"qpID", &SysConfig::qpID},
-    {"bannerID", &SysConfig::bannerID}, {"ysID", &SysConfig::ysID}, {"ctID", &SysConfig::ctID},
+    {setting::SysDebugKey, &SysConfig::debugKey}, {setting::SysReleaseKey, &SysConfig::releaseKey},
+    {setting::SysIv, &SysConfig::iv},             {setting::SysWxAppSecret, &SysConfig::wxAPPSecret},
+    {setting::SysRvId, &SysConfig::rvID},         {setting::SysQpId, &SysConfig::qpID},
+    {setting::SysBannerId, &SysConfig::bannerID}, {setting::SysYsId, &SysConfig::ysID},
+    {setting::SysCtId, &SysConfig::ctID},
 };
 
 // Read from the table; a setting of the same name wins.
 const StringField kTableFields[] = {
-    {"appName", &SysConfig::appName}, {"packageName", &SysConfig::packageName}, {"ysxy", &SysConfig::ysxy},
-    {"fwxy", &SysConfig::fwxy}, {"link", &SysConfig::link}, {"email", &SysConfig::email}, {"af", &SysConfig::af},
-    {"tgaKey", &SysConfig::tgaKey}, {"tgaUrl", &SysConfig::tgaUrl}, {"VantorAPPKEY", &SysConfig::VantorAPPKEY},
-    {"VantorAPPID", &SysConfig::VantorAPPID}, {"openID", &SysConfig::openID}, {"um_key", &SysConfig::um_key},
-    {"csj_id", &SysConfig::csj_id}, {"csj_slot_id", &SysConfig::csj_slot_id}, {"aliyun_key", &SysConfig::aliyun_key},
-    {"wxAPPID", &SysConfig::wxAPPID}, {"wd_config", &SysConfig::wd_config}, {"source_id", &SysConfig::source_id},
+    {setting::SysAppName, &SysConfig::appName},         {setting::SysPackageName, &SysConfig::packageName},
+    {setting::SysYsxy, &SysConfig::ysxy},               {setting::SysFwxy, &SysConfig::fwxy},
+    {setting::SysLink, &SysConfig::link},               {setting::SysEmail, &SysConfig::email},
+    {setting::SysAf, &SysConfig::af},                   {setting::SysTgaKey, &SysConfig::tgaKey},
+    {setting::SysTgaUrl, &SysConfig::tgaUrl},           {setting::SysVantorAppKey, &SysConfig::VantorAPPKEY},
+    {setting::SysVantorAppId, &SysConfig::VantorAPPID}, {setting::SysOpenId, &SysConfig::openID},
+    {setting::SysUmKey, &SysConfig::um_key},            {setting::SysCsjId, &SysConfig::csj_id},
+    {setting::SysCsjSlotId, &SysConfig::csj_slot_id},   {setting::SysAliyunKey, &SysConfig::aliyun_key},
+    {setting::SysWxAppId, &SysConfig::wxAPPID},         {setting::SysWdConfig, &SysConfig::wd_config},
+    {setting::SysSourceId, &SysConfig::source_id},
 };
 
-using IntField = std::pair<const char*, int SysConfig::*>;
-const IntField kIntFields[] = {{"debugID", &SysConfig::debugID}, {"releaseID", &SysConfig::releaseID}};
+const IntField kIntFields[] = {{setting::SysDebugId, &SysConfig::debugID}, {setting::SysReleaseId, &SysConfig::releaseID}};
 
 void applySettings(SysConfig& row, const engine::Settings* settings) {
-    for (auto& [name, field] : kSecretFields) {
-        std::string key = SysConfig::SettingKey(row.id, name);
-        row.*field = settings ? settings->getString(key) : std::string();
-    }
+    const std::string id = std::to_string(row.id);
+    for (const auto& f : kSecretFields) row.*f.member = settings ? settings->get(f.setting, id) : std::string();
     if (!settings) return;
-    for (auto& [name, field] : kTableFields) {
-        std::string key = SysConfig::SettingKey(row.id, name);
-        if (settings->has(key)) row.*field = settings->getString(key);
-    }
-    for (auto& [name, field] : kIntFields) {
-        std::string key = SysConfig::SettingKey(row.id, name);
-        if (settings->has(key)) row.*field = int(settings->getInt(key, row.*field));
-    }
+    for (const auto& f : kTableFields)
+        if (auto v = settings->find(f.setting, id)) row.*f.member = std::move(*v);
+    for (const auto& f : kIntFields)
+        if (auto v = settings->find(f.setting, id)) row.*f.member = static_cast<int>(*v);
 }
 
 }  // namespace
-
-std::string SysConfig::SettingKey(int id, const std::string& field) { return "sys." + std::to_string(id) + "." + field; }
 
 void SysConfig::Init() {
     Singletons::registerReset(&SysConfig::Reset);
@@ -64,16 +70,16 @@ void SysConfig::Init() {
         configtable::RowReader r(loaded.rows[i], configName, i);
         SysConfig row;
         r.read("id", row.id);
-        for (auto& [name, field] : kIntFields) r.read(name, row.*field);
-        for (auto& [name, field] : kTableFields) r.read(name, row.*field);
-        for (auto& [name, field] : kSecretFields) {
+        for (const auto& f : kIntFields) r.read(f.name(), row.*f.member);
+        for (const auto& f : kTableFields) r.read(f.name(), row.*f.member);
+        for (const auto& f : kSecretFields) {
             std::string shipped;
-            r.read(name, shipped);
+            r.read(f.name(), shipped);
             // Only the member's name goes to the log, never its value.
             if (!shipped.empty())
-                engine::Log::warn(configName, "row " + std::to_string(i) + ": " + name +
+                engine::Log::warn(configName, "row " + std::to_string(i) + ": " + std::string(f.name()) +
                                                   " must not ship in the table; ignored (set " +
-                                                  SettingKey(row.id, name) + " instead)");
+                                                  engine::memberKey(f.setting.key, std::to_string(row.id)) + " instead)");
         }
         applySettings(row, settings);
         wrapper->datas.push_back(std::move(row));

@@ -3,19 +3,11 @@
 // default package, 2 the second store package), and, as the static `config`, the wrapper
 // {version, datas} of "Config/SysConfig". Loaded once, on the first lookup.
 //
-// Secrets never ship in the table. These fields are filled from the engine settings
-// (settings file or SHOPLINK_* environment, see engine/core/Settings.h), with <id> the row id:
-//
-//   sys.<id>.debugKey      game-server application key, test server
-//   sys.<id>.releaseKey    game-server application key, release server
-//   sys.<id>.iv            AES initialisation vector of the request envelope
-//   sys.<id>.wxAPPSecret   WeChat application secret
-//   sys.<id>.rvID  sys.<id>.qpID  sys.<id>.bannerID  sys.<id>.ysID  sys.<id>.ctID
-//                          ad unit ids: rewarded video, interstitial, banner, native, new interstitial
-//
-// A value for one of them found in the table is ignored with a warning. Every other field comes
-// from the table and may be overridden by the setting "sys.<id>.<field>" (e.g. sys.1.wxAPPID,
-// sys.1.releaseID) — handy for pointing a build at another server.
+// Secrets never ship in the table: the keys, the IV, the WeChat app secret and the ad unit ids
+// are filled from the settings "sys.<id>.<field>" only (<id> the row id; declared in
+// game/framework/util/SettingKeys.h), and a value for one of them found in the table is ignored
+// with a warning. Every other field comes from the table and may be overridden by its setting
+// (e.g. sys.1.wxAPPID, sys.1.releaseID) — handy for pointing a build at another server.
 //
 // Get(id) answers "no row" (null) for an unknown id; GetOrFallback(id) logs the id as an error
 // and returns the first row.
@@ -72,9 +64,6 @@ public:
     static void Init();
     static void Reset();
     static SysConfig BuiltinRow();
-
-    // The setting key a field of row `id` is read from ("sys.1.releaseKey").
-    static std::string SettingKey(int id, const std::string& field);
 
 private:
     static std::unique_ptr<SysConfig> config;

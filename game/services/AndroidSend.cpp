@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/store/Prefs.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/util/Singletons.h"
 
 namespace {
@@ -220,7 +221,7 @@ void AndroidSend::deliverToken(const std::string& code) { deliver("getToken", st
 std::string AndroidSend::deviceUniqueId() {
     engine::Engine* eng = engine::Engine::current();
     if (!eng) return {};
-    if (eng->settings().has("device.id")) return eng->settings().getString("device.id");
+    if (auto fixed = eng->settings().find(setting::DeviceId)) return *fixed;
     engine::Prefs& prefs = eng->prefs();
     std::string id = prefs.getString(kDeviceIdKey);
     if (id.size() == 16) return id;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/loop/Engine.h"
+#include "game/framework/util/SettingKeys.h"
 
 namespace NetworkProbe {
 
@@ -29,8 +30,8 @@ bool IsReachable() {
     engine::Engine* e = engine::Engine::current();
     std::string file = "/proc/net/route";
     if (e) {
-        if (e->settings().getBool("network.offline", false)) return false;
-        file = e->settings().getString("network.routeFile", file);
+        if (e->settings().get(setting::NetworkOffline)) return false;
+        file = e->settings().get(setting::NetworkRouteFile);
     }
     std::ifstream in(file);
     if (!in) return false;

@@ -5,12 +5,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/net/CommHttpDataManager.h"
 #include "game/services/HostHooks.h"
 
 std::string ChannelMa::appVersion() {
     engine::Engine* e = engine::Engine::current();
-    return e ? e->settings().getString("app.version", kDefaultVersion) : std::string(kDefaultVersion);
+    return e ? e->settings().get(setting::AppVersion) : std::string(setting::AppVersion.fallback);
 }
 
 int ChannelMa::getVersionCode() {

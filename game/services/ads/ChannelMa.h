@@ -2,8 +2,8 @@
 // Per distribution channel and app version: whether ad-related entries are shown, and which test
 // group ("A" or "B") the player is in. No state of its own.
 //
-// The app version is the setting "app.version" (default "1.0.0"); its version code is the text
-// without dots read as a decimal number (1.0.12 -> 1012).
+// The app version is the setting "app.version" (setting::AppVersion); its version code is the
+// text without dots read as a decimal number (1.0.12 -> 1012).
 
 #include <string>
 
@@ -11,8 +11,6 @@
 
 class ChannelMa : public Singleton<ChannelMa> {
 public:
-    static constexpr const char* kDefaultVersion = "1.0.0";
-
     // False when the configuration's `channels` entry for this channel lists this version code.
     bool isShowAd();
     int getVersionCode();

@@ -8,6 +8,7 @@
 #include "game/data/LocalStore.h"
 #include "game/data/MainData.h"
 #include "game/framework/util/LogUtil.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/util/Singletons.h"
 #include "game/net/CommHttpDataManager.h"
 #include "game/net/CommHttpManager.h"
@@ -60,9 +61,9 @@ void AttributionObjectScript::OnStart() {
     const SysConfig* row = SysConfig::Get(static_cast<int>(MainData::Instance() ? MainData::Instance()->packageType : PackageType::defaul));
     appID = row && !row->packageName.empty() ? row->packageName : "shoplink";
     auto& s = engine()->settings();
-    devKey = s.getString("attribution.dev_key");
-    isDebug = s.getBool("attribution.debug", false);
-    double delay = s.getDouble("attribution.start_delay", 2.0);
+    devKey = s.get(setting::AttributionDevKey);
+    isDebug = s.get(setting::AttributionDebug);
+    double delay = s.get(setting::AttributionStartDelay);
     engine()->after(node(), delay, [this] { startSdk(); });
 }
 

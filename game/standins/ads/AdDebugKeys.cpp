@@ -1,10 +1,14 @@
 #include "game/standins/ads/AdDebugKeys.h"
 
+#include <string>
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/loop/Engine.h"
 #include "game/config/SysConfig.h"
 #include "game/data/MainData.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/services/ads/AdLocations.h"
 #include "game/services/ads/AdManager.h"
 #include "game/services/ads/AdUnitId.h"
@@ -51,9 +55,10 @@ void installAdDebugKeys(engine::Engine& engine) {
     // A desktop session without ad unit settings still gets placements to press keys at.
     if (AdUnitId::AD_ID_REWARD().empty() && AdUnitId::AD_ID_INTERSTITIAL().empty()) {
         int row = static_cast<int>(MainData::Instance() ? MainData::Instance()->packageType : PackageType::defaul);
-        const char* fields[][2] = {{"rvID", "dev_rv"}, {"qpID", "dev_inter"}, {"bannerID", "dev_banner"},
-                                   {"ysID", "dev_native"}, {"ctID", "dev_new_inter"}};
-        for (auto& [field, id] : fields) engine.settings().set(SysConfig::SettingKey(row, field), id);
+        const std::pair<const engine::StringSetting&, const char*> units[] = {
+            {setting::SysRvId, "dev_rv"},    {setting::SysQpId, "dev_inter"},     {setting::SysBannerId, "dev_banner"},
+            {setting::SysYsId, "dev_native"}, {setting::SysCtId, "dev_new_inter"}};
+        for (const auto& [unit, id] : units) engine.settings().set(engine::memberKey(unit.key, std::to_string(row)), id);
         SysConfig::Reset();
         AdUnitId::Reset();
         engine::Log::info(kTag, "no ad unit ids in the settings; using development ids");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/loop/Engine.h"
+#include "game/framework/util/SettingKeys.h"
 
 const char* adFormatName(AdFormat format) {
     switch (format) {
@@ -17,8 +18,8 @@ const char* adFormatName(AdFormat format) {
 LoadOutcome SettingsAdOutcomes::nextLoad(AdFormat, const std::string&) {
     auto& s = engine_.settings();
     LoadOutcome out;
-    double fillRate = std::clamp(s.getDouble("ads.sim.fill_rate", 0.9), 0.0, 1.0);
-    out.latency = std::max(0.0, s.getDouble("ads.sim.load_latency", 1.5));
+    double fillRate = s.get(setting::AdsSimFillRate);
+    out.latency = s.get(setting::AdsSimLoadLatency);
     // value() includes both ends, so a rate of 1 always fills and 0 never does.
     bool fill = fillRate >= 1.0 || engine_.random().value() < fillRate;
     out.result = fill ? LoadOutcome::Result::Fill : LoadOutcome::Result::Fail;
@@ -29,10 +30,10 @@ ShowOutcome SettingsAdOutcomes::nextShow(AdFormat, const std::string&) {
     auto& s = engine_.settings();
     ShowOutcome out;
     out.viewer = ShowOutcome::Viewer::Person;
-    double lateRate = std::clamp(s.getDouble("ads.sim.late_reward_rate", 0.3), 0.0, 1.0);
+    double lateRate = s.get(setting::AdsSimLateRewardRate);
     out.rewardAfterClose = lateRate > 0 && engine_.random().value() < lateRate;
-    float lo = static_cast<float>(s.getDouble("ads.sim.revenue_min", 0.01));
-    float hi = static_cast<float>(s.getDouble("ads.sim.revenue_max", 0.3));
+    float lo = static_cast<float>(s.get(setting::AdsSimRevenueMin));
+    float hi = static_cast<float>(s.get(setting::AdsSimRevenueMax));
     out.revenue = engine_.random().range(std::min(lo, hi), std::max(lo, hi));
     return out;
 }

@@ -1,9 +1,8 @@
 #include "game/standins/analytics/DesktopAttributionSdk.h"
 
-#include <algorithm>
-
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "game/framework/util/SettingKeys.h"
 
 namespace {
 constexpr std::string_view kTag = "AttributionSdk";
@@ -54,7 +53,7 @@ void DesktopAttributionSdk::start() {
     if (!initialised_) engine::Log::warn(kTag, "started before init; starting without a developer key");
     if (started_) return;
     started_ = true;
-    conversionDue_ = engine_.time() + std::max(0.0, engine_.settings().getDouble("attribution.conversion_delay", 1.0));
+    conversionDue_ = engine_.time() + engine_.settings().get(setting::AttributionConversionDelay);
     engine::Log::info(kTag, "started");
 }
 
@@ -89,11 +88,11 @@ void DesktopAttributionSdk::beginFrame(double) {
         listener = listener_;
     }
     if (!listener) return;
-    auto& s = engine_.settings();
-    if (!s.has("attribution.conversion_data")) {
+    // The setting may hold the object itself (read back as its JSON text) or the text.
+    auto data = engine_.settings().find(setting::AttributionConversionData);
+    if (!data) {
         listener->onConversionDataFail("no conversion data for this install");
         return;
     }
-    // The setting may hold the object itself (read back as its JSON text) or the text.
-    listener->onConversionDataSuccess(s.getString("attribution.conversion_data"));
+    listener->onConversionDataSuccess(*data);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/ToastView.h"
 
@@ -47,12 +48,12 @@ void DesktopHost::showToast(const std::string& text) {
 }
 
 std::string DesktopHost::getNativeResVal(const std::string& key) {
-    if (key == "channel") return engine_.settings().getString("channel", "desktop");
-    return engine_.settings().getString("native." + key, key);
+    if (key == "channel") return engine_.settings().get(setting::Channel);
+    return engine_.settings().find(setting::NativeValue, key).value_or(key);
 }
 
 void DesktopHost::loginWx() {
-    std::string code = engine_.settings().getString("host.wxCode", "");
+    std::string code = engine_.settings().get(setting::HostWxCode);
     if (code.empty()) code = "desktop-" + randomHex(engine_, 16);
     engine::Log::info(kTag, "loginWx: authorising");
     engine_.after(anchor(), kLoginDelay, [code] { AndroidSend::deliverToken(code); });
@@ -146,14 +147,14 @@ void DesktopHost::sendMsgWithUserId(const std::string& userId, const std::string
     engine::Log::info(kTag, "sendMsgWithUserId " + userId + ": " + text);
 }
 
-std::string DesktopHost::getNativeValue(const std::string& key) { return engine_.settings().getString("native." + key, ""); }
+std::string DesktopHost::getNativeValue(const std::string& key) { return engine_.settings().get(setting::NativeValue, key); }
 
 void DesktopHost::onEventRegister(const std::string& way, bool success) {
     engine::Log::info(kTag, "onEventRegister " + way + (success ? " ok" : " failed"));
 }
 
 std::string DesktopHost::getManifestInfo(const std::string& key) {
-    return engine_.settings().getString("manifest." + key, "");
+    return engine_.settings().get(setting::ManifestValue, key);
 }
 
 std::string DesktopHost::getDeviceInfo() {
