@@ -1,6 +1,15 @@
 #pragma once
 // Game log lines that can be switched off as a whole (release builds keep them quiet).
 // Each call writes one engine log line "tag>>>>msg" while isLog is set.
+//
+// Which of the three game code logs through (all end as one engine::Log line):
+//   LogUtil      trace of the game's dealings with SDKs and the server (ad loads, analytics
+//                events, login steps): chatter that isLog may silence;
+//   DebugUtil    problems in the scene a play or framework component was given (a missing skin,
+//                picture or part, a call in the wrong state), always written;
+//   engine::Log  failures of data and I/O in domain and app code (stored values, tables, files,
+//                network answers), always written, and everything below the game.
+// None of them is given a secret: name the key or the record, never its value.
 
 #include <cstddef>
 #include <string_view>
