@@ -19,6 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "protocol/Decimal.h"
+#include "server/cli/CashOut.h"
 #include "server/cli/ServerSettings.h"
 #include "server/http/GameServer.h"
 #include "server/service/Seeds.h"
@@ -39,7 +40,8 @@ struct Args {
     bool help = false;
 };
 
-const std::vector<std::string> kValueFlags{"--port", "--bind", "--data-dir", "--settings", "--log", "--ref"};
+const std::vector<std::string> kValueFlags{"--port", "--bind", "--data-dir", "--settings", "--log", "--ref",
+                                            "--wx-port"};
 
 bool parseArgs(const std::vector<std::string>& args, Args& out, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -136,12 +138,19 @@ struct Runtime {
     std::unique_ptr<service::Services> services;
 };
 
-std::unique_ptr<Runtime> openRuntime(const Args& a, std::ostream& err, bool needApps) {
-    auto rt = std::make_unique<Runtime>();
+std::string settingsPathOf(const Args& a) {
     std::string dataDir = flag(a, "--data-dir", defaultDataDir());
     std::string settingsPath = flag(a, "--settings");
     if (settingsPath.empty() && fs::exists(fs::path(dataDir) / "settings.json"))
         settingsPath = (fs::path(dataDir) / "settings.json").string();
+    return settingsPath;
+}
+
+std::unique_ptr<Runtime> openRuntime(const Args& a, std::ostream& err, bool needApps,
+                                     std::unique_ptr<service::OpenIdVerifier> verifier = nullptr) {
+    auto rt = std::make_unique<Runtime>();
+    std::string dataDir = flag(a, "--data-dir", defaultDataDir());
+    std::string settingsPath = settingsPathOf(a);
     if (!settingsPath.empty()) {
         SettingsResult loaded = loadSettings(settingsPath);
         for (const auto& w : loaded.warnings) err << "warning: " << w << "\n";
@@ -173,7 +182,9 @@ std::unique_ptr<Runtime> openRuntime(const Args& a, std::ostream& err, bool need
         err << "error: " << e.what() << "\n";
         return nullptr;
     }
-    rt->services = std::make_unique<service::Services>(*rt->store, rt->clock, rt->settings.service);
+    rt->services = verifier ? std::make_unique<service::Services>(*rt->store, rt->clock, rt->settings.service,
+                                                                  std::move(verifier))
+                            : std::make_unique<service::Services>(*rt->store, rt->clock, rt->settings.service);
     auto seeded = rt->services->config.seed(service::shippedSeeds());
     if (!seeded.ok()) {
         err << "error: " << seeded.status.message << "\n";
@@ -198,8 +209,25 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
     ::signal(SIGPIPE, SIG_IGN);
     installLogSink();
 
-    auto rt = openRuntime(a, err, /*needApps=*/true);
+    std::string cashError;
+    auto cashSettings = readCashOutSettings(settingsPathOf(a), cashError);
+    if (!cashSettings) {
+        err << "error: " << cashError << "\n";
+        return 1;
+    }
+    int wxPort = -1;
+    if (std::string wx = flag(a, "--wx-port"); !wx.empty()) {
+        auto [wxEnd, wxEc] = std::from_chars(wx.data(), wx.data() + wx.size(), wxPort);
+        if (wxEc != std::errc() || wxEnd != wx.data() + wx.size() || wxPort < 0 || wxPort > 65535) {
+            err << "error: --wx-port must be 0 to 65535\n";
+            return 2;
+        }
+    }
+    auto cash = CashOut::create(*cashSettings, wxPort, /*needStandIns=*/true, err);
+    if (!cash) return 1;
+    auto rt = openRuntime(a, err, /*needApps=*/true, cash->verifier());
     if (!rt) return 1;
+    cash->attach(*rt->store, rt->clock, rt->services->options());
     http::HttpConfig config;
     config.bindAddress = flag(a, "--bind", "127.0.0.1");
     std::string port = flag(a, "--port", "8080");
@@ -212,6 +240,7 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
     config.port = portNumber;
     config.limits = rt->settings.limits;
     config.apps = rt->settings.apps;
+    config.extraRoutes.push_back([&cash](httplib::Server& s, const http::Api& api) { cash->installRoutes(s, api); });
 
     int logFd = 2;
     std::string logPath = flag(a, "--log");
@@ -227,9 +256,12 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
         http::GameServer server(*rt->services, config, &log);
         int bound = server.start();
         out << "listening on " << config.bindAddress << ":" << bound << std::endl;
+        if (cash->standInPort() > 0) out << "wechat stand-ins on 127.0.0.1:" << cash->standInPort() << std::endl;
+        cash->startWorker();
         int sig = 0;
         sigwait(&stopSignals, &sig);
         server.stop();
+        cash->stop();
     } catch (const std::exception& e) {
         err << "error: " << e.what() << "\n";
         if (logFd != 2) ::close(logFd);
@@ -238,6 +270,21 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
     log.flush();
     if (logFd != 2) ::close(logFd);
     return 0;
+}
+
+int withdrawalsCli(const Args& a, std::ostream& out, std::ostream& err) {
+    std::string error;
+    auto settings = readCashOutSettings(settingsPathOf(a), error);
+    if (!settings) {
+        err << "error: " << error << "\n";
+        return 1;
+    }
+    auto cash = CashOut::create(*settings, -1, /*needStandIns=*/false, err);
+    if (!cash) return 1;
+    auto rt = openRuntime(a, err, false);
+    if (!rt) return 1;
+    cash->attach(*rt->store, rt->clock, rt->services->options());
+    return withdrawalsCommand(a.words, *cash, out, err);
 }
 
 int configCommand(const Args& a, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -362,12 +409,16 @@ std::string usage() {
            "       shoplink-server [flags] wallet debit ID AMOUNT REASON [--ref REF]\n"
            "       shoplink-server [flags] user show ID\n"
            "       shoplink-server [flags] user block ID | user unblock ID\n"
+           "       shoplink-server [flags] withdrawals list [open|paid|refused|all]\n"
+           "       shoplink-server [flags] withdrawals approve ID | withdrawals reject ID\n"
+           "       shoplink-server [flags] withdrawals work   (the payout worker alone)\n"
            "flags:\n"
            "  --port N         port to listen on (default 8080; 0 = any free port, printed first)\n"
            "  --bind ADDR      address to listen on (default 127.0.0.1)\n"
            "  --data-dir DIR   database directory (default $XDG_DATA_HOME/shoplink-server)\n"
            "  --settings FILE  apps, keys and limits (default DIR/settings.json when present)\n"
            "  --log FILE       request log, one JSON line per request (default stderr)\n"
+           "  --wx-port N      port of the WeChat stand-ins (default any free port, printed)\n"
            "  --ref REF        wallet: the entry's reference; a repeated REF applies once\n"
            "  --help           this text\n";
 }
@@ -388,6 +439,7 @@ int run(const std::vector<std::string>& args, std::istream& in, std::ostream& ou
     if (command == "config") return configCommand(a, in, out, err);
     if (command == "wallet") return walletCommand(a, out, err);
     if (command == "user") return userCommand(a, out, err);
+    if (command == "withdrawals") return withdrawalsCli(a, out, err);
     err << "error: unknown command " << command << "\n" << usage();
     return 2;
 }
