@@ -31,17 +31,19 @@ Node* PrefabReader::build(const nlohmann::json& j, Node* parent, const std::stri
                           std::unique_ptr<Node>* rootOut) {
     std::unique_ptr<Node> owned;
     ctx_.setComponent("");
-    if (ctx_.has(j, "prefab")) {
-        std::string nestedPath = ctx_.string(j, "prefab");
-        std::shared_ptr<Prefab> nested = nestedPath.empty() ? nullptr : resources_.loadPrefab(nestedPath);
-        if (nested) {
-            owned = nested->instantiate();
-            owned->setName(nested->root().name());  // nested copies keep their own name
-        } else {
-            if (!nestedPath.empty()) ctx_.warn("prefab", "no prefab at \"" + nestedPath + "\"; an empty node stands in");
-            auto slash = nestedPath.rfind('/');
-            owned = std::make_unique<Node>(nestedPath.empty() ? defaultName : nestedPath.substr(slash == std::string::npos ? 0 : slash + 1));
-        }
+    // The nested path is read raw: its problems are reported once the node exists, so the
+    // warning names this node and not the one read before it.
+    const auto prefabIt = j.find("prefab");
+    const bool hasPrefab = prefabIt != j.end() && !prefabIt->is_null();
+    const bool prefabIsText = hasPrefab && prefabIt->is_string();
+    const std::string nestedPath = prefabIsText ? prefabIt->get<std::string>() : std::string();
+    std::shared_ptr<Prefab> nested = nestedPath.empty() ? nullptr : resources_.loadPrefab(nestedPath);
+    if (nested) {
+        owned = nested->instantiate();
+        owned->setName(nested->root().name());  // nested copies keep their own name
+    } else if (!nestedPath.empty()) {
+        auto slash = nestedPath.rfind('/');
+        owned = std::make_unique<Node>(nestedPath.substr(slash == std::string::npos ? 0 : slash + 1));
     } else {
         owned = std::make_unique<Node>(defaultName);
     }
@@ -51,6 +53,9 @@ Node* PrefabReader::build(const nlohmann::json& j, Node* parent, const std::stri
     ctx_.setNode(node);
 
     if (ctx_.has(j, "name")) node->setName(ctx_.string(j, "name", node->name()));
+    if (hasPrefab && !prefabIsText) ctx_.string(j, "prefab");  // logs the wrong type
+    else if (!nestedPath.empty() && !nested)
+        ctx_.warn("prefab", "no prefab at \"" + nestedPath + "\"; an empty node stands in");
     if (ctx_.has(j, "active")) node->setActive(ctx_.boolean(j, "active", node->activeSelf()));
     if (ctx_.has(j, "layer")) node->setLayer(ctx_.integer(j, "layer", node->layer()));
     if (ctx_.has(j, "tag")) node->setTag(ctx_.string(j, "tag", node->tag()));

@@ -51,7 +51,9 @@ TEST_F(PngSizeTest, SizeOfAWholeFileOnlyElseTheCallerDecodes) {
         write("Texture/case.png", c.bytes);
         int w = -1, h = -1;
         EXPECT_EQ(engine::readPngSize(assets() / "Texture/case.png", w, h), c.sized);
-        if (c.sized) EXPECT_EQ(std::pair(w, h), std::pair(7, 3));
+        if (c.sized) {
+            EXPECT_EQ(std::pair(w, h), std::pair(7, 3));
+        }
     }
     int w = 0, h = 0;
     EXPECT_FALSE(engine::readPngSize(assets() / "Texture/missing.png", w, h));

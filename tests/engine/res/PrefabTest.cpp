@@ -345,6 +345,13 @@ TEST_F(PrefabTest, BadDataIsLoggedWithItsPrefabAndTheRestLoads) {
          [](const Node& r) { EXPECT_TRUE(r.components().empty()); }},
         {"a nested prefab that is not there", R"({"children": [{"prefab": "Panel/Gone", "position": [1, 0]}]})", {"Panel/Gone"},
          [](const Node& r) { EXPECT_EQ(r.find("Gone")->localPosition().x, 1); }},
+        // The warning names the node being read, not the sibling read before it.
+        {"a missing nested prefab after a sibling", R"({"children": [{"name": "A", "children": [{"name": "Deep"}]}, {"prefab": "Panel/Gone", "name": "Vc"}]})",
+         {"node \"Bad/Vc\"", "Panel/Gone"},
+         [](const Node& r) { EXPECT_TRUE(r.find("Vc")); }},
+        {"a nested path that is not text", R"({"children": [{"name": "A"}, {"prefab": 7, "name": "B"}]})",
+         {"node \"Bad/B\"", "prefab", "a string"},
+         [](const Node& r) { EXPECT_TRUE(r.find("B")); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -43,9 +43,11 @@ TEST_F(ResultScreenshots, EachDialogDrawsOverTheLevel) {
         std::filesystem::remove(path);
         ASSERT_TRUE(engine().screenshot(path));
         EXPECT_GT(std::filesystem::file_size(path), 10000u);
-        for (const engine::LogRecord& r : log_.records())
-            if (r.level != engine::LogLevel::Info)
+        for (const engine::LogRecord& r : log_.records()) {
+            if (r.level != engine::LogLevel::Info) {
                 EXPECT_EQ(r.line.find("Panel/" + name), std::string::npos) << "the skin loads clean: " << r.line;
+            }
+        }
         for (const engine::LogRecord& r : log_.records())
             EXPECT_EQ(r.line.find("查找物体失败"), std::string::npos) << "every named part is there: " << r.line;
         PanelMgr::Instance().DestroyPanel(s.dialog);
