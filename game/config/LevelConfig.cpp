@@ -29,6 +29,7 @@ void LevelConfig::Init() {
         r.read("takeawayPro", row.takeawayPro);
         r.read("richNum", row.richNum);
         r.read("richPro", row.richPro);
+        Repair(row, i);
         wrapper->datas.push_back(std::move(row));
     }
     if (wrapper->datas.empty()) {
@@ -39,6 +40,28 @@ void LevelConfig::Init() {
 }
 
 void LevelConfig::Reset() { config.reset(); }
+
+void LevelConfig::Repair(LevelConfig& row, std::size_t index) {
+    // A level without a target, moves or goods never ends; one bad field takes the built-in
+    // row's value, so the rest of the row still plays as written.
+    const LevelConfig safe = BuiltinRow();
+    std::string fixed;
+    auto note = [&fixed](const char* field) {
+        if (!fixed.empty()) fixed += ", ";
+        fixed += field;
+    };
+    auto positive = [](const std::vector<int>& v) {
+        return !v.empty() && std::all_of(v.begin(), v.end(), [](int x) { return x > 0; });
+    };
+    if (row.clientNum <= 0) row.clientNum = safe.clientNum, note("clientNum");
+    if (row.stepNum <= 0) row.stepNum = safe.stepNum, note("stepNum");
+    if (row.reviveStep < 0) row.reviveStep = safe.reviveStep, note("reviveStep");
+    if (!positive(row.random)) row.random = safe.random, note("random");
+    if (!positive(row.taskPro)) row.taskPro = safe.taskPro, note("taskPro");
+    if (fixed.empty()) return;
+    engine::Log::error(configName, "level " + std::to_string(row.id) + " (row " + std::to_string(index) +
+                                       ") has no usable " + fixed + "; the built-in values stand in");
+}
 
 LevelConfig LevelConfig::BuiltinRow() {
     LevelConfig row;
@@ -89,13 +112,18 @@ int LevelConfig::RandomKind(engine::Random& rng) const {
     return random[std::size_t(rng.range(0, int(random.size())))];
 }
 
-int LevelConfig::RandomOrderSize(engine::Random& rng) const {
-    if (taskPro.empty()) {
-        engine::Log::warn(configName, "level " + std::to_string(id) + " has no order size in taskPro; using 1");
+int LevelConfig::RandomOrderSize(engine::Random& rng) const { return DrawSize(taskPro, "taskPro", rng); }
+
+int LevelConfig::RandomRichOrderSize(engine::Random& rng) const { return DrawSize(richPro, "richPro", rng); }
+
+int LevelConfig::DrawSize(const std::vector<int>& range, const char* field, engine::Random& rng) const {
+    if (range.empty()) {
+        engine::Log::warn(configName, "level " + std::to_string(id) + " has no order size in " + field + "; using 1");
         return 1;
     }
-    if (taskPro.size() == 1) return taskPro[0];
-    int lo = std::min(taskPro[0], taskPro[1]);
-    int hi = std::max(taskPro[0], taskPro[1]);
+    if (range.size() == 1) return range[0];
+    // A reversed pair is the same range: the table's authors write it either way round.
+    int lo = std::min(range[0], range[1]);
+    int hi = std::max(range[0], range[1]);
     return rng.range(lo, hi + 1);
 }

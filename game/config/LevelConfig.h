@@ -7,6 +7,7 @@
 // id is logged as an error naming the table and the id, and the first level of the first shop
 // stands in.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,9 +51,19 @@ public:
 
     // A goods kind for a new tile or an order: an element of `random`, uniform by index.
     int RandomKind(engine::Random& rng) const;
-    // An ordinary customer's order size from `taskPro`.
+    // An ordinary customer's order size from `taskPro`: {n} gives n, {a, b} a size between
+    // them, both inclusive, in either order; an empty range gives 1 (logged).
     int RandomOrderSize(engine::Random& rng) const;
+    // The same rule over `richPro`, for a customer of kind TheRich.
+    int RandomRichOrderSize(engine::Random& rng) const;
+
+    // Checks a row as it is loaded: a missing, zero or negative target or move count, a negative
+    // revive, an empty goods list or order size, or a kind or size below 1 is logged with the
+    // level id and replaced by the built-in row's value.
+    static void Repair(LevelConfig& row, std::size_t index);
 
 private:
+    int DrawSize(const std::vector<int>& range, const char* field, engine::Random& rng) const;
+
     static std::unique_ptr<LevelConfig> config;
 };

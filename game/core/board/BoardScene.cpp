@@ -2,7 +2,7 @@
 
 #include "engine/loop/Engine.h"
 #include "game/config/ShopConfig.h"
-#include "game/core/board/BoardOnlyMode.h"
+#include "game/core/board/BoardToolOrderSide.h"
 #include "game/core/level/GameMng.h"
 #include "game/core/level/ModeSelection.h"
 
@@ -10,9 +10,9 @@ void buildBoardScene(engine::Engine& engine, engine::Node& sceneRoot) {
     (void)engine;
     engine::Node& modes = sceneRoot.createChild("ModeSelection");
     engine::Node& top = modes.createChild("TopGame");
-    top.createChild("Customer").addComponent<BoardOnlyMode>();
+    top.createChild("Customer").addComponent<BoardToolOrderSide>();
     engine::Node& mahjong = modes.createChild("Majiang");
-    mahjong.addComponent<BoardOnlyMode>();
+    mahjong.addComponent<BoardToolOrderSide>();
     modes.addComponent<ModeSelection>();
 
     GameMng& gm = GameMng::Instance();

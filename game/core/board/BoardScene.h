@@ -1,7 +1,8 @@
 #pragma once
-// The board as a scene of its own, playable with the mouse before the counter and the level
-// flow exist: the board camera, the board of the first level (the tutorial layout on a fresh
-// data directory) and a stand-in order side that counts moves and takes the delivered goods.
+// A tool: the board as a scene of its own, for the board bench and tests, playable with the
+// mouse without the counter: the board camera, the board of the first level (the tutorial
+// layout on a fresh data directory) and the tools' fake order side (BoardToolOrderSide), which
+// counts moves and takes the delivered goods. The game's levels never build it.
 
 namespace engine {
 class Engine;

@@ -143,14 +143,7 @@ MatchItem* MatchGame::FreeItem() {
 int MatchGame::NextLevel() {
     // isInit first: it settles every board but the very first without a store read.
     if (isInit || randIndex >= int(guiId.size()) || DataManager::IsGuideComplete()) {
-        if (levelCon.random.empty()) {
-            if (!warnedEmptyRandom_) {
-                DebugUtil::LogError("MatchGame", "level " + std::to_string(levelCon.id) + " has no goods kinds in random; using kind 1");
-                warnedEmptyRandom_ = true;
-            }
-            return 1;
-        }
-        return levelCon.random[std::size_t(engine()->random().range(0, int(levelCon.random.size())))];
+        return levelCon.RandomKind(engine()->random());
     }
     return guiId[std::size_t(randIndex++)];
 }
@@ -174,7 +167,6 @@ void MatchGame::Init() {
     }
     shopCon = *shop;
     levelCon = shopCon.LevelAt(model.Level);
-    warnedEmptyRandom_ = false;
 
     for (auto& w : waits_) w.cancel();
     waits_.clear();

@@ -169,5 +169,4 @@ private:
     std::unique_ptr<engine::Node> builtinItem_;  // stand-in tile when the prefab is missing
     std::vector<engine::WaitHandle> waits_;
     int promptGeneration_ = 0;
-    bool warnedEmptyRandom_ = false;
 };

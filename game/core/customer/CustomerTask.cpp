@@ -5,7 +5,6 @@
 #include "game/config/ShopConfig.h"
 #include "game/core/level/GameMng.h"
 #include "game/data/DataManager.h"
-#include "game/framework/util/DebugUtil.h"
 
 namespace {
 // Draws from the engine's random so a seeded engine gives the same orders; without an engine
@@ -22,23 +21,9 @@ CustomerTaskBase& CustomerTask::GetCustomerTask(CustomerType customer) {
     const ShopConfig& shop = ShopConfig::GetOrFallback(mng.gModel.shopId);
     const LevelConfig& level = shop.LevelAt(mng.gModel.Level);
 
-    int r = rng().range(0, int(level.random.size()));
     if (DataManager::IsGuideComplete()) {
-        if (level.random.empty()) {
-            DebugUtil::LogError("CustomerTask", "level " + std::to_string(level.id) + " has no goods kinds; kind 1 stands in");
-            task_.TaskIndex = 1;
-        } else {
-            task_.TaskIndex = level.random[std::size_t(r)];
-        }
-        const std::vector<int>& range = customer == CustomerType::TheRich ? level.richPro : level.taskPro;
-        if (range.empty()) {
-            DebugUtil::LogError("CustomerTask", "level " + std::to_string(level.id) + " has no order size; 1 stands in");
-            task_.TaskNumber = 1;
-        } else if (level.taskPro.size() > 1 && range.size() > 1) {
-            task_.TaskNumber = rng().range(range[0], range[1] + 1);
-        } else {
-            task_.TaskNumber = range[0];
-        }
+        task_.TaskIndex = level.RandomKind(rng());
+        task_.TaskNumber = customer == CustomerType::TheRich ? level.RandomRichOrderSize(rng()) : level.RandomOrderSize(rng());
     } else {
         task_.TaskIndex = mng.taskId;
         task_.TaskNumber = 3;

@@ -155,5 +155,13 @@ void GameMng::LevelEnd(bool win) {
 void GameMng::CarryOn() {
     levelEnd = false;
     taskEnd = false;
-    canOperate = true;
+    // The revive's moves are worth nothing on a board without a chain: it is reshuffled, as
+    // after a refill, and play waits for the tiles to settle.
+    MatchGame* board = match();
+    if (!board || board->HasMove()) {
+        canOperate = true;
+        return;
+    }
+    canOperate = false;
+    board->EnsureMove([this] { canOperate = true; });
 }

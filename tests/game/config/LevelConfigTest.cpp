@@ -28,7 +28,7 @@ TEST_F(TableTest, MembersBindIgnoringCaseUnknownOnesIgnoredMissingOnesZero) {
 TEST_F(TableTest, AMemberOfTheWrongKindKeepsZeroAndNamesTheMember) {
     writeTable("LevelConfig", R"([{"id": 1, "stepNum": "ten", "clientNum": 4, "random": [1, "x", 3]}])");
     const LevelConfig& row = LevelConfig::GetOrFallback(1);
-    EXPECT_EQ(row.stepNum, 0);
+    EXPECT_EQ(row.stepNum, LevelConfig::BuiltinRow().stepNum) << "kept zero, then the row check gives it moves";
     EXPECT_EQ(row.clientNum, 4);
     EXPECT_EQ(row.random, (std::vector<int>{1, 3}));
     EXPECT_TRUE(logged(LogLevel::Warning, "LevelConfig>>>>", "stepNum"));
@@ -70,6 +70,7 @@ TEST_F(TableTest, OrderSizesStayInsideTaskPro) {
         {{3}, {3}},
         {{2, 4}, {2, 3, 4}},
         {{5, 5}, {5}},
+        {{4, 2}, {2, 3, 4}},  // reversed: the same range
         {{}, {1}},  // logged, and still a usable size
     };
     engine().random().seed(11);
@@ -93,6 +94,54 @@ TEST_F(TableTest, ARepeatedKindInRandomIsDrawnTwiceAsOften) {
     ASSERT_EQ(counts.size(), 2u);
     double ratio = double(counts[1]) / counts[2];
     EXPECT_NEAR(ratio, 2.0, 0.1);
+}
+
+TEST_F(TableTest, BadRowsAreLoggedWithTheirIdAndTakeSafeValues) {
+    // Each row breaks one thing a level cannot end without; the other fields stay as written.
+    struct Case {
+        const char* row;
+        const char* field;
+        int id;
+    } cases[] = {
+        {R"({"id": 11, "clientNum": 0, "stepNum": 9, "random": [1, 2], "taskPro": [2, 3]})", "clientNum", 11},
+        {R"({"id": 12, "clientNum": -4, "stepNum": 9, "random": [1, 2], "taskPro": [2, 3]})", "clientNum", 12},
+        {R"({"id": 13, "stepNum": 9, "random": [1, 2], "taskPro": [2, 3]})", "clientNum", 13},
+        {R"({"id": 14, "clientNum": 4, "random": [1, 2], "taskPro": [2, 3]})", "stepNum", 14},
+        {R"({"id": 15, "clientNum": 4, "stepNum": 9, "taskPro": [2, 3]})", "random", 15},
+        {R"({"id": 16, "clientNum": 4, "stepNum": 9, "random": [1, 0], "taskPro": [2, 3]})", "random", 16},
+        {R"({"id": 17, "clientNum": 4, "stepNum": 9, "random": [1, 2]})", "taskPro", 17},
+        {R"({"id": 18, "clientNum": 4, "stepNum": 9, "random": [1, 2], "taskPro": [0, 3]})", "taskPro", 18},
+        {R"({"id": 19, "clientNum": 4, "stepNum": 9, "reviveStep": -2, "random": [1, 2], "taskPro": [2]})", "reviveStep", 19},
+    };
+    const LevelConfig safe = LevelConfig::BuiltinRow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Singletons::resetAll();
+        log_.clear();
+        writeTable("LevelConfig", std::string("[") + c.row + "]");
+        const LevelConfig* row = LevelConfig::Get(c.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(logged(LogLevel::Error, "level " + std::to_string(c.id), c.field));
+        EXPECT_GT(row->clientNum, 0);
+        EXPECT_GT(row->stepNum, 0);
+        EXPECT_GE(row->reviveStep, 0);
+        ASSERT_FALSE(row->random.empty());
+        for (int kind : row->random) EXPECT_GT(kind, 0);
+        ASSERT_FALSE(row->taskPro.empty());
+        for (int size : row->taskPro) EXPECT_GT(size, 0);
+        const std::string field = c.field;
+        EXPECT_EQ(row->clientNum, field == "clientNum" ? safe.clientNum : 4) << "a good field stays as written";
+        if (field == "taskPro") {
+            EXPECT_EQ(row->taskPro, safe.taskPro);
+        }
+    }
+    // A good row is not touched and not logged; a reversed range is a range, not a bad row.
+    Singletons::resetAll();
+    log_.clear();
+    writeTable("LevelConfig", R"([{"id": 20, "clientNum": 2, "stepNum": 7, "random": [3], "taskPro": [4, 2]}])");
+    ASSERT_NE(LevelConfig::Get(20), nullptr);
+    EXPECT_EQ(LevelConfig::Get(20)->taskPro, (std::vector<int>{4, 2}));
+    EXPECT_FALSE(logged(LogLevel::Error, "level 20"));
 }
 
 TEST_F(TableTest, EmptyRandomGivesKindOneAndNamesTheLevel) {

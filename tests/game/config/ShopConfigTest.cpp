@@ -28,6 +28,8 @@ TEST_F(TableTest, UnknownShopIsLoggedAndAnsweredWithTheFirstShop) {
 TEST_F(TableTest, LevelNumbersOfAShop) {
     writeTable("LevelConfig", R"([{"id": 10, "stepNum": 1}, {"id": 11, "stepNum": 2}, {"id": 12, "stepNum": 3}])");
     writeTable("ShopConfig", R"([{"id": 1, "levelCount": [11, 12]}, {"id": 2, "levelCount": [10, 404]}, {"id": 3}])");
+    // Loaded first: these sparse rows are repaired, and logged, as they load.
+    LevelConfig::Datas();
     struct Case {
         int shop, level, expectedId;
         bool error;

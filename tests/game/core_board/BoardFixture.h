@@ -13,7 +13,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/SpriteRenderer.h"
-#include "game/core/board/BoardOnlyMode.h"
+#include "game/core/board/BoardToolOrderSide.h"
 #include "game/core/board/BoardScene.h"
 #include "game/core/board/BoardShape.h"
 #include "game/core/board/Grid.h"
@@ -57,7 +57,7 @@ protected:
         EXPECT_NE(it, nullptr) << "no tile at " << row << "," << column;
         return *it;
     }
-    BoardOnlyMode& mode() { return *engine().scene().findComponentInChildren<BoardOnlyMode>(); }
+    BoardToolOrderSide& mode() { return *engine().scene().findComponentInChildren<BoardToolOrderSide>(); }
 
     // Every cell gets the quiet kind, the painted cells kind `paint`.
     void Lay(const std::vector<Cell>& painted = {}, int paint = 1) {

@@ -2,8 +2,10 @@
 // the result dialog it queues, and boards built from bad tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
+#include "game/config/LevelConfig.h"
 #include "game/core/board/EffectPool.h"
 #include "game/data/UserNetData.h"
 #include "game/framework/msg/IMsgReceiver.h"
@@ -239,14 +241,17 @@ INSTANTIATE_TEST_SUITE_P(Board, BadTablesBoardTest,
                                            BadCase{"level_number_past_the_shop", GameModel(1, 9), "no level number 9"}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST_F(BadTablesTest, EmptyKindListIsLoggedOnceAndFillsKindOne) {
+TEST_F(BadTablesTest, EmptyKindListIsLoggedOnceAndTheBuiltInKindsFill) {
     StartBoard();
-    EXPECT_EQ(log_.count("level 1 has no goods kinds"), 1);
-    for (const auto& c : BoardShape::Cells()) EXPECT_EQ(item(c.row, c.column).level, 1);
+    EXPECT_EQ(log_.count("level 1 (row 0) has no usable random"), 1) << "named as the table loads";
+    const std::vector<int> safe = LevelConfig::BuiltinRow().random;
+    for (const auto& c : BoardShape::Cells())
+        EXPECT_NE(std::find(safe.begin(), safe.end(), item(c.row, c.column).level), safe.end());
+    Lay({{3, 1}, {3, 2}, {3, 3}});
     Drag({{3, 1}, {3, 2}, {3, 3}});
     Release();
     engine().step(3.0);
-    EXPECT_EQ(log_.count("level 1 has no goods kinds"), 1) << "refills do not repeat it";
+    EXPECT_EQ(log_.count("no usable random"), 1) << "refills do not repeat it";
     ExpectBoardFull();
 }
 

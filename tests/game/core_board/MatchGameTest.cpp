@@ -2,7 +2,9 @@
 // removal, refill, props, hint, tutorial and the reshuffle of a board without a move.
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
+#include <map>
 
 #include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/input/Input.h"
@@ -429,7 +431,7 @@ TEST_F(BoardTest, HintPrefersTheKindTheOrdersWant) {
     std::vector<Cell> sixes{{7, 3}, {7, 4}, {7, 5}};
     for (auto c : sixes) item(c.first, c.second).Reset(6, board().shopCon.id, c.first, c.second);
     engine::Node& customer = *engine().scene().find("ModeSelection/TopGame/Customer");
-    customer.getComponent<BoardOnlyMode>()->destroy();
+    customer.getComponent<BoardToolOrderSide>()->destroy();
     customer.addComponent<WantsKind>().kind = 6;
     engine().stepFrames(1);
     board().Prompt();
@@ -506,6 +508,24 @@ TEST_F(BoardTest, LaterBoardsAreRandom) {
     EXPECT_LT(same, 40) << "a second board is drawn, not the tutorial again";
 }
 
+TEST_F(BoardTest, NewTilesFollowTheLevelsWeightsOfKinds) {
+    // "1, 1, 2": the board's own refill draws kind 1 about twice as often as kind 2.
+    StartBoard();
+    board().levelCon.random = {1, 1, 2};
+    engine().random().seed(20240611);
+    std::map<int, int> counts;
+    for (int round = 0; round < 300; ++round) {
+        for (const auto& c : BoardShape::Cells()) {
+            item(c.row, c.column).Hide();
+            board().GridAt(c.row, c.column)->item = nullptr;
+        }
+        for (int column = 1; column <= BoardShape::kColumns; ++column) board().SupplementColumn(column);
+        for (const auto& c : BoardShape::Cells()) ++counts[item(c.row, c.column).level];
+    }
+    ASSERT_EQ(counts.size(), 2u) << "only the listed kinds";
+    EXPECT_NEAR(double(counts[1]) / counts[2], 2.0, 0.1);
+}
+
 // ---------------------------------------------------------------- a board without a move
 
 // The tutorial layout replaced by one where no kind has two tiles side by side.
@@ -513,7 +533,7 @@ class StuckBoardTest : public BoardTest {
 protected:
     void StartStuck() {
         engine::Node& modes = engine().scene().createChild("ModeSelection");
-        modes.createChild("TopGame").createChild("Customer").addComponent<BoardOnlyMode>();
+        modes.createChild("TopGame").createChild("Customer").addComponent<BoardToolOrderSide>();
         modes.addComponent<ModeSelection>();
         engine::Node& obj = engine().scene().addChild(BoardArt::MakeGameObj(engine()));
         MatchGame& b = obj.addComponent<MatchGame>();
@@ -557,6 +577,36 @@ TEST_F(StuckBoardTest, BoardLeftWithoutAMoveAfterACascadeIsReshuffled) {
     EXPECT_TRUE(GameMng::Instance().canOperate);
     EXPECT_EQ(mode().movesUsed, 0);
     EXPECT_TRUE(board().isTimer) << "the idle clock runs again";
+}
+
+TEST_F(StuckBoardTest, ARevivedBoardWithoutAMoveIsReshuffledFirst) {
+    struct Case {
+        const char* what;
+        std::vector<Cell> painted;  // a chain of three, or none
+        bool reshuffles;
+    } cases[] = {
+        {"no move left", {}, true},
+        {"a chain to make", {{4, 3}, {4, 4}, {4, 5}}, false},
+    };
+    StartBoard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lay(c.painted);
+        std::vector<int> before;
+        for (const auto& cell : BoardShape::Cells()) before.push_back(item(cell.row, cell.column).level);
+        GameMng& gm = GameMng::Instance();
+        gm.levelEnd = true;
+        gm.canOperate = false;
+        gm.CarryOn();
+        EXPECT_FALSE(gm.levelEnd);
+        EXPECT_TRUE(board().HasMove());
+        std::vector<int> after;
+        for (const auto& cell : BoardShape::Cells()) after.push_back(item(cell.row, cell.column).level);
+        EXPECT_EQ(after != before, c.reshuffles);
+        EXPECT_EQ(gm.canOperate, !c.reshuffles) << "locked while the tiles move";
+        engine().step(MatchGame::kShuffleTime + 0.05);
+        EXPECT_TRUE(gm.canOperate);
+    }
 }
 
 TEST_F(StuckBoardTest, KindsThatCannotMakeAChainStillUnlockTheBoard) {

@@ -113,6 +113,7 @@ TEST_F(PlayTest, ReviveAddsTheLevelsReviveMovesAndPlayGoesOn) {
     gm().CarryOn();
     EXPECT_EQ(counter().MaxSteps, board().levelCon.reviveStep);
     EXPECT_FALSE(gm().levelEnd);
+    engine().step(MatchGame::kShuffleTime + 0.05);  // a board left without a chain is reshuffled first
     EXPECT_TRUE(gm().canOperate);
     EXPECT_TRUE(LevelBot(engine()).Ready()) << "the board takes the next drag";
 }

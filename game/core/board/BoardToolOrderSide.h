@@ -1,8 +1,9 @@
 #pragma once
-// BoardOnlyMode: the order side of a level that has no customers yet — a stand-in until the
-// counter arrives. It counts the moves (starting again from the level's moves when they run
-// out, so play goes on), takes every delivered unit (flying it to the counter sign), ends the
-// tutorial at the first unit, and shows the level, the moves left and the units delivered.
+// BoardToolOrderSide: a fake order side for the board tools (the board-only scene of
+// BoardScene.h, its bench and the board tests); no level of the game uses it. It counts the
+// moves (starting again from the level's moves when they run out, so play goes on), takes every
+// delivered unit (flying it to the counter sign), ends the tutorial at the first unit, and shows
+// the level, the moves left and the units delivered.
 
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace engine::ui {
 class Text;
 }
 
-class BoardOnlyMode : public engine::Component, public ModeSelection::OrderSide {
+class BoardToolOrderSide : public engine::Component, public ModeSelection::OrderSide {
 public:
     static constexpr double kFlightTime = 0.55;
 
@@ -28,7 +29,7 @@ public:
     void UpdateStep(int step) override;
     std::vector<int> WaitKinds() const override { return {}; }
 
-    std::string_view typeName() const override { return "BoardOnlyMode"; }
+    std::string_view typeName() const override { return "BoardToolOrderSide"; }
 
 protected:
     void awake() override;

@@ -1,4 +1,4 @@
-#include "game/core/board/BoardOnlyMode.h"
+#include "game/core/board/BoardToolOrderSide.h"
 
 #include "engine/loop/Engine.h"
 #include "engine/scene/SpriteRenderer.h"
@@ -23,9 +23,9 @@ const LevelConfig& currentLevel() {
 }
 }  // namespace
 
-void BoardOnlyMode::awake() { BuildSign(); }
+void BoardToolOrderSide::awake() { BuildSign(); }
 
-void BoardOnlyMode::BuildSign() {
+void BoardToolOrderSide::BuildSign() {
     if (sign) return;
     engine::Node& s = node().createChild("sign");
     s.setLocalPosition({0, 5.6f, 0});
@@ -59,7 +59,7 @@ void BoardOnlyMode::BuildSign() {
     sign = &s;
 }
 
-void BoardOnlyMode::Refresh() {
+void BoardToolOrderSide::Refresh() {
     if (!labelNode_ || !label_) return;
     const GameModel& m = GameMng::Instance().gModel;
     const ShopConfig& shop = ShopConfig::GetOrFallback(m.shopId);
@@ -67,7 +67,7 @@ void BoardOnlyMode::Refresh() {
                     "   已送出 " + std::to_string(delivered));
 }
 
-void BoardOnlyMode::Init() {
+void BoardToolOrderSide::Init() {
     BuildSign();
     movesLeft = currentLevel().stepNum;
     delivered = 0;
@@ -75,7 +75,7 @@ void BoardOnlyMode::Init() {
     Refresh();
 }
 
-void BoardOnlyMode::GetSynthesis(int commodity, int number, engine::Node* mapobj) {
+void BoardToolOrderSide::GetSynthesis(int commodity, int number, engine::Node* mapobj) {
     (void)commodity;
     if (!DataManager::IsGuideComplete()) {
         DotManager::Instance().sendEvent("first_task_finish", DottingType::None);
@@ -97,7 +97,7 @@ void BoardOnlyMode::GetSynthesis(int commodity, int number, engine::Node* mapobj
     });
 }
 
-void BoardOnlyMode::UpdateStep(int step) {
+void BoardToolOrderSide::UpdateStep(int step) {
     if (step == -1) {
         --movesLeft;
         ++movesUsed;
@@ -105,7 +105,7 @@ void BoardOnlyMode::UpdateStep(int step) {
         movesLeft += currentLevel().reviveStep;
     }
     if (movesLeft <= 0) {
-        DebugUtil::Log("BoardOnlyMode", "没有步数了");
+        DebugUtil::Log("BoardToolOrderSide", "没有步数了");
         movesLeft = currentLevel().stepNum;
     }
     Refresh();
