@@ -1,6 +1,7 @@
 #include "game/app/settings/NetWorkeTemp.h"
 
 #include "game/app/settings/NetworkProbe.h"
+#include "game/framework/view/PanelBase.h"
 #include "game/framework/view/PanelMgr.h"
 
 void NetWorkeTemp::Init() { Schedule(0); }
@@ -25,6 +26,11 @@ void NetWorkeTemp::networkIsOk() {
         PanelMgr::Instance().ShowPanel(PanelName::Panel_Disconnected);
     } else if (reachable && isOpen) {
         isOpen = false;
-        PanelMgr::Instance().DestroyPanel(PanelName::Panel_Disconnected);
+        PanelMgr& panels = PanelMgr::Instance();
+        const bool wasShown = panels.isShowPanel(PanelName::Panel_Disconnected);
+        panels.DestroyPanel(PanelName::Panel_Disconnected);
+        // Gone without its close, so nothing else resumes the order side it paused; another
+        // open dialog still holds it and resumes it as it closes.
+        if (wasShown && panels.panels.empty() && PanelBase::links().resumeOrders) PanelBase::links().resumeOrders();
     }
 }

@@ -6,6 +6,5 @@ void Panel_Disconnected::OnInitFront() {
 }
 
 void Panel_Disconnected::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     if (target.name() == "Btn_Close") Close();
 }

@@ -8,4 +8,8 @@ public:
     std::string_view typeName() const override { return "Panel_Disconnected"; }
     void OnInitFront() override;
     void OnClick(engine::Node& target) override;
+
+protected:
+    // The way out; a skin without it counts as no skin.
+    std::vector<std::string_view> RequiredNodes() const override { return {"Btn_Close"}; }
 };

@@ -5,6 +5,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "game/app/settings/LegalPages.h"
 #include "game/app/settings/UpdateNotice.h"
 #include "game/config/SysConfig.h"
 #include "game/data/MainData.h"
@@ -18,10 +19,7 @@
 #include "game/services/ads/ChannelMa.h"
 
 namespace {
-const SysConfig& Row() {
-    const MainData* m = MainData::Instance();
-    return SysConfig::GetOrFallback(static_cast<int>(m ? m->packageType : PackageType::defaul));
-}
+const SysConfig& Row() { return LegalPages::Row(); }
 }  // namespace
 
 void Panel_Setting::OnInitFront() {
@@ -52,14 +50,13 @@ void Panel_Setting::OnInit(const ParamList& args) {
 }
 
 void Panel_Setting::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     const std::string& n = target.name();
     if (n == "Btn_Close") {
         Close();
     } else if (n == "Btn_ysxy") {
-        AndroidSend::openWeb(Row().ysxy, kPrivacyTitle);
+        LegalPages::OpenPrivacy();
     } else if (n == "Btn_yhxy") {
-        AndroidSend::openWeb(Row().fwxy, kTermsTitle);
+        LegalPages::OpenTerms();
     } else if (n == "Btn_email") {
         AndroidSend::openWeb(MailLink(Row().email), "");
     } else if (n == "Btn_Levelup") {

@@ -43,6 +43,8 @@ public:
 
 protected:
     void DynamicMembers(DynamicLoad& d) override;
+    // The way out; a skin without it counts as no skin.
+    std::vector<std::string_view> RequiredNodes() const override { return {"Btn_Close"}; }
 
 private:
     void CheckUpdate();

@@ -14,6 +14,9 @@
 void Panel_Update::OnInitFront() {
     PanelBase::OnInitFront();
     UseDialogDefaults(PanelName::Panel_Update);
+    // The one dialog drawn at its own size over a darker mask.
+    _alpha = 0.85f;
+    _setSize = false;
 }
 
 void Panel_Update::DynamicMembers(DynamicLoad& d) {
@@ -41,7 +44,6 @@ void Panel_Update::OnShowing() {
 }
 
 void Panel_Update::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     const UpdateNotice* n = UpdateNotice::Known();
     if (target.name() == "Btn_Close") {
         if (!n) {

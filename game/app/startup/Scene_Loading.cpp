@@ -8,6 +8,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/app/settings/LegalPages.h"
 #include "game/app/settings/NetWorkeTemp.h"
 #include "game/app/settings/UpdateNotice.h"
 #include "game/app/startup/LoginClient.h"
@@ -45,6 +46,11 @@ void Scene_Loading::OnInit(const ParamList& args) {
     if (engine::Node* n = findIn(s, "lodingSlider")) lodingSlider = n->getComponent<engine::ui::Slider>();
     if (engine::Node* n = findIn(s, "sliderExplain")) sliderExplain = n->getComponent<engine::ui::Text>();
     Vc = findIn(s, "Vc");
+    // A consent view that cannot be answered counts as none, so the start-up goes on.
+    if (Vc && !ViewBase::HasNodes(Vc, "Scene_Loading: consent view Vc", {"Btn_Go", "Btn_quit", "Btn_ysxy", "Btn_yhxy"})) {
+        Vc->setActive(false);
+        Vc = nullptr;
+    }
     mBj = findIn(s, "bg");
     mLogo = findIn(s, "logo");
     loginFail = findIn(s, "LoginFail");
@@ -172,12 +178,11 @@ void Scene_Loading::Permission() {
 }
 
 void Scene_Loading::OnClick(engine::Node& target) {
-    SceneBase::OnClick(target);
     const std::string& name = target.name();
     if (name == "Btn_ysxy") {
-        AndroidSend::openWeb(engine()->settings().getString("ysxy"), "隐私协议");
+        LegalPages::OpenPrivacy();
     } else if (name == "Btn_yhxy") {
-        AndroidSend::openWeb(engine()->settings().getString("fwxy"), "服务协议");
+        LegalPages::OpenTerms();
     } else if (name == "Btn_quit") {
         DotManager::Instance().TGAsendEvent("ysxy_disagree");
         engine()->quit();

@@ -43,7 +43,6 @@ void Panel_Complete::update(double dt) {
 }
 
 void Panel_Complete::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     if (target.name() == "Btn_Close") {
         Close();
         GameMng::Instance().ReStartGame();

@@ -5,6 +5,7 @@
 #include "game/core/level/GameMng.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/dialogs/result/ResultDialogs.h"
+#include "game/framework/util/DebugUtil.h"
 #include "game/framework/view/DynamicLoad.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/net/CommHttpDataManager.h"
@@ -47,7 +48,11 @@ void Panel_Fail::GiveUp() {
     isContinue = true;
     tick_.cancel();
     Close();
-    PanelMgr::Instance().ShowPanel(PanelName::Panel_Complete);
+    // The dialog restarts the level as it closes; one that cannot open leaves that to here.
+    if (!PanelMgr::Instance().ShowPanel(PanelName::Panel_Complete)) {
+        DebugUtil::LogWarn("Panel_Fail", "no Panel_Complete; the level starts again at once");
+        GameMng::Instance().ReStartGame();
+    }
 }
 
 void Panel_Fail::Revive() {
@@ -57,7 +62,6 @@ void Panel_Fail::Revive() {
 }
 
 void Panel_Fail::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     const std::string& name = target.name();
     if (name == "Btn_Close") {
         GiveUp();

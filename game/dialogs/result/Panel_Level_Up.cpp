@@ -27,7 +27,8 @@ void Panel_Level_Up::DynamicMembers(DynamicLoad& d) {
 
 void Panel_Level_Up::OnInit(const ParamList& panelArgs) {
     PanelBase::OnInit(panelArgs);
-    if (created_) return;  // shown again while open: the pass was already counted
+    // Without a skin the panel is not shown: the caller's fallback counts and moves on.
+    if (created_ || !skin()) return;  // shown again while open: the pass was already counted
     created_ = true;
     level = panelArgs.get<int>(0);
     if (mLevelTv) {
@@ -56,12 +57,11 @@ void Panel_Level_Up::NextLevelOnce() {
 void Panel_Level_Up::AnimationDone() {
     DebugUtil::Log("xxx", "结束");
     if (mGraphic) mGraphic->onComplete.remove(completeListener_);
-    MsgDispatcher::SendMsg(nullptr, msg::EventShowAnimation, {});
+    MsgDispatcher::SendMsg(this, msg::EventShowAnimation, {});
     Close();
 }
 
 void Panel_Level_Up::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     if (target.name() == "Btn_Close") Close();
 }
 

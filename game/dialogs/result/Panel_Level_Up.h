@@ -3,10 +3,12 @@
 // Creating it counts the pass and, kNextLevelDelay later, builds the next level behind it; the
 // end of the skeleton's animation (or Btn_Close) closes it, which may queue the sign-in or the
 // pass red bag (LevelUpFollowUp). A close before the next level was built builds it at once, so
-// the flow never stalls on a quick close.
+// the flow never stalls on a quick close. A skin without Btn_Close counts as missing: the
+// animation may never end, and the dialog must always have a way out.
 
 #include "engine/loop/Scheduler.h"
 #include "engine/core/Signal.h"
+#include "game/framework/msg/IMsgSender.h"
 #include "game/framework/view/PanelBase.h"
 
 namespace engine {
@@ -16,7 +18,7 @@ class Text;
 }
 }  // namespace engine
 
-class Panel_Level_Up : public PanelBase {
+class Panel_Level_Up : public PanelBase, public IMsgSender {
 public:
     static constexpr double kNextLevelDelay = 0.5;
     static constexpr const char* kAnimation = "animation";
@@ -34,6 +36,7 @@ public:
 
 protected:
     void DynamicMembers(DynamicLoad& d) override;
+    std::vector<std::string_view> RequiredNodes() const override { return {"Btn_Close"}; }
     void onDestroy() override;
 
 private:

@@ -42,7 +42,6 @@ void Panel_Win::CloseAndGoOn() {
 }
 
 void Panel_Win::OnClick(engine::Node& target) {
-    PanelBase::OnClick(target);
     const std::string& name = target.name();
     if (name == "Btn_Close") {
         AdManager& ads = AdManager::Instance();

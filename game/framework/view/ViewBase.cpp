@@ -56,6 +56,7 @@ void ViewBase::OnInitSkin() {
             return;
         }
     }
+    if (!HasNodes(loaded.get(), node().name() + ": skin \"" + mainSkinPath + "\"", RequiredNodes())) return;
     dropCloneSuffix(*loaded);
     engine::Node& skinNode = node().addChild(std::move(loaded));
     skinNode.setLocalEulerAngles({0, 0, 0});
@@ -83,6 +84,20 @@ std::unique_ptr<engine::Node> ViewBase::LoadSrc(const std::string& path) {
     std::shared_ptr<engine::Prefab> prefab = ResourceMgr::GetInstance().Load<engine::Prefab>(path, false);
     if (!prefab) return nullptr;
     return prefab->instantiate();
+}
+
+bool ViewBase::HasNodes(const engine::Node* root, std::string_view what, const std::vector<std::string_view>& names) {
+    std::string missing;
+    for (std::string_view name : names) {
+        const engine::Node* n = root ? root->findInChildren(name) : nullptr;
+        const bool usable = n && (!name.starts_with("Btn_") || n->getComponent<engine::ui::RectTransform>());
+        if (usable) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += name;
+    }
+    if (missing.empty()) return true;
+    DebugUtil::LogError("ViewBase", std::string(what) + " lacks " + missing + "; treated as missing");
+    return false;
 }
 
 void ViewBase::BindControls() {

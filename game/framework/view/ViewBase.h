@@ -9,7 +9,9 @@
 //   3. OnInitSkin       the skin from mainSkinPath (an empty "Skin" node when the path is empty)
 //                       without "(Clone)" in its name, under the view's node, rotation zero and
 //                       scale 1; then OnDynamicLoad. A skin that is not there is logged with the
-//                       view's name and leaves skin() null.
+//                       view's name and leaves skin() null. So does a skin without one of
+//                       the view's RequiredNodes(): it is logged with the missing names and
+//                       dropped, so the caller's fallback for a missing view runs.
 //   4. binding          every node of the view (itself and inactive nodes included, depth-first)
 //                       goes into transList; a "Btn_" node with a plain engine button (exactly
 //                       that type) gets a click listener calling OnClick; any other "Btn_" node
@@ -19,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -70,9 +73,15 @@ public:
     // when there is none (ResourceMgr logs the miss).
     std::unique_ptr<engine::Node> LoadSrc(const std::string& path);
 
+    // Whether root holds a node of every name (a "Btn_" one with a rectangle to press it by).
+    // The missing names are logged, after `what`, as one error line; a null root misses all.
+    static bool HasNodes(const engine::Node* root, std::string_view what, const std::vector<std::string_view>& names);
+
 protected:
     // The view's named members (see DynamicLoad.h).
     virtual void DynamicMembers(DynamicLoad&) {}
+    // The nodes below the skin that the view's code cannot do without (a way out, first of all).
+    virtual std::vector<std::string_view> RequiredNodes() const { return {}; }
 
     engine::NodeRef _skin;
     engine::NodeRef m_Canvas;

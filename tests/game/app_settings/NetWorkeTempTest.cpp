@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "game/app/settings/NetworkProbe.h"
+#include "game/framework/view/PanelBase.h"
 #include "tests/game/app_settings/SettingsFixture.h"
 
 namespace {
@@ -71,6 +72,28 @@ TEST_F(NetWorkeTempTest, ClosedByThePlayerItStaysClosedForTheOutage) {
     offline(true);
     engine().step(0.55);
     EXPECT_TRUE(shown()) << "the network came back and went again";
+}
+
+TEST_F(NetWorkeTempTest, PlayResumesWhenTheNetworkComesBackUnlessAnotherDialogHoldsIt) {
+    const PanelBase::Links saved = PanelBase::links();
+    int paused = 0, resumed = 0;
+    PanelBase::links().pauseOrders = [&] { ++paused; };
+    PanelBase::links().resumeOrders = [&] { ++resumed; };
+    NetWorkeTemp::Ins().Init();
+    for (bool otherDialog : {false, true}) {
+        SCOPED_TRACE(otherDialog ? "the settings dialog is open too" : "only the disconnected dialog");
+        paused = resumed = 0;
+        if (otherDialog) panels().ShowPanel(PanelName::Panel_Setting);
+        offline(true);
+        engine().step(0.55);
+        ASSERT_TRUE(shown());
+        EXPECT_GE(paused, 1) << "the dialog paused the order side";
+        offline(false);
+        engine().step(0.55);
+        EXPECT_FALSE(shown());
+        EXPECT_EQ(resumed, otherDialog ? 0 : 1);
+    }
+    PanelBase::links() = saved;
 }
 
 TEST_F(NetWorkeTempTest, NoRouteButLoopbackIsNoNetwork) {

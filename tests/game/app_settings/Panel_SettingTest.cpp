@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -72,6 +73,33 @@ TEST_F(PanelSettingTest, LegalPagesAndMailGoThroughTheHost) {
     EXPECT_EQ(mail.rfind("mailto:help@shop.example?subject=", 0), 0u) << mail;
     EXPECT_NE(mail.find("-1.0.3-"), std::string::npos) << mail;
     EXPECT_EQ(mail.find(' '), std::string::npos) << "the subject is escaped: " << mail;
+}
+
+TEST_F(PanelSettingTest, SettingsDialogsPlayNoClickOfTheirOwn) {
+    // Only the main scene's base handler plays "click"; a dialog's buttons stay silent.
+    auto& device = static_cast<engine::HeadlessBackend&>(engine().backend()).nullAudio();
+    auto clicks = [&device] {
+        int played = 0;
+        for (const auto& r : device.records())
+            played += r.kind == engine::AudioRecord::Kind::Play && r.clip.find("click") != std::string::npos;
+        return played;
+    };
+    const std::pair<PanelName, const char*> cases[] = {{PanelName::Panel_Setting, "Btn_ysxy"},
+                                                       {PanelName::Panel_Setting, "Btn_Close"},
+                                                       {PanelName::Panel_Disconnected, "Btn_Close"}};
+    for (const auto& [panel, button] : cases) {
+        SCOPED_TRACE(std::string(PanelNameText(panel)) + " " + button);
+        ASSERT_NE(panels().ShowPanel(panel), nullptr);
+        frame();
+        const int before = clicks();
+        const std::size_t pages = host_->pages.size();
+        clickNamed(panel, button);
+        EXPECT_TRUE(host_->pages.size() > pages || !panels().isShowPanel(panel))
+            << "the button did its work";
+        EXPECT_EQ(clicks(), before);
+        panels().DestroyPanel(panel);
+        frame();
+    }
 }
 
 TEST_F(PanelSettingTest, EscapesEverythingButUnreservedCharacters) {

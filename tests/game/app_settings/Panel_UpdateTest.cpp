@@ -106,6 +106,33 @@ protected:
     }
 };
 
+TEST_F(PanelUpdateTest, OnlyTheUpdateDialogKeepsItsOwnSizeOverADarkerMask) {
+    struct Case {
+        PanelName panel;
+        float alpha;
+        bool sized;
+    };
+    const Case cases[] = {{PanelName::Panel_Update, 0.85f, false},
+                          {PanelName::Panel_Setting, 0.8f, true},
+                          {PanelName::Panel_Disconnected, 0.8f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(PanelNameText(c.panel));
+        PanelBase* p = panels().ShowPanel(c.panel);
+        frame();
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->alpha(), c.alpha);
+        EXPECT_EQ(p->setSize(), c.sized);
+        // The mask is the panel's one child besides its skin, black at the panel's opacity.
+        float maskAlpha = -1;
+        for (std::size_t i = 0; i < p->node().childCount(); ++i)
+            if (engine::Node* n = p->node().child(i); n != p->skin())
+                if (auto* img = n->getComponent<engine::ui::Image>()) maskAlpha = img->color().a;
+        EXPECT_FLOAT_EQ(maskAlpha, c.alpha);
+        panels().DestroyPanel(c.panel);
+        frame();
+    }
+}
+
 TEST_F(PanelUpdateTest, CloseButtonQuitsClosesOrStays) {
     engine().settings().set("app.version", "1.0.3");
     struct Case {

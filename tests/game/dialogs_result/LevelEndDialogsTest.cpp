@@ -52,6 +52,8 @@ TEST_F(LevelEndDialogs, AWonLevelShowsLevelUpBuildsTheNextLevelAndClosesWithTheA
     EXPECT_EQ(Open(PanelName::Panel_Level_Up), nullptr);
     EXPECT_TRUE(log_.contains("xxx>>>>结束"));
     EXPECT_EQ(listener.heard, 1);
+    EXPECT_TRUE(log_.contains("(Panel_Level_Up) 开始发送 event_show_animation"));
+    EXPECT_FALSE(log_.contains("null 开始发送")) << "the dialog names itself as the sender";
     EXPECT_EQ(gm().gModel.Level, 2) << "the next level is built once";
     MsgDispatcher::CancelLogicMsg(&listener, msg::EventShowAnimation, true);
     EXPECT_TRUE(PM::Instance().mAppendPanel.empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/backend/headless/HeadlessBackend.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/framework/view/DynamicLoad.h"
@@ -62,8 +63,17 @@ TEST_F(ViewBaseTest, TheBaseClickPlaysTheClickSound) {
     auto& v = n.addComponent<PlainView>();
     v.Init();
     log_.clear();
+    auto& device = static_cast<engine::HeadlessBackend&>(engine().backend()).nullAudio();
+    auto clicks = [&device] {
+        int played = 0;
+        for (const auto& r : device.records())
+            played += r.kind == engine::AudioRecord::Kind::Play && r.clip.find("click") != std::string::npos;
+        return played;
+    };
+    const int before = clicks();
     v.OnClick(n);
-    EXPECT_FALSE(log_.contains("PlayGameEffect is null")) << "the click effect is there and plays";
+    EXPECT_EQ(clicks(), before + 1) << "the click effect plays";
+    EXPECT_FALSE(log_.contains("PlayGameEffect is null"));
     EXPECT_NE(v.skin(), nullptr);
     EXPECT_EQ(v.skin()->name(), "Skin") << "no skin path: an empty skin";
 }
