@@ -15,6 +15,7 @@
 #include "game/net/CommHttpDataManager.h"
 #include "game/services/HostHooks.h"
 #include "game/services/ads/AdCallbackInfo.h"
+#include "game/services/ads/AdUnitId.h"
 #include "game/services/ads/ChannelMa.h"
 #include "game/services/analytics/AdInfo.h"
 #include "game/services/analytics/AnalyticsSdk.h"
@@ -27,8 +28,12 @@ constexpr std::string_view kTag = "DotManager";
 
 std::string describe(std::string_view name, const nlohmann::json& values) {
     std::string text(name);
-    if (!values.is_null()) text += " " + values.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return text;
+    if (values.is_null()) return text;
+    // The revenue record carries the ad unit id, a setting: the log gets its fingerprint.
+    nlohmann::json shown = values;
+    if (auto it = shown.find("adunit_id"); shown.is_object() && it != shown.end() && it->is_string())
+        *it = AdUnitId::Fingerprint(it->get<std::string>());
+    return text + " " + shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 AttributionSdk::Values toValues(const nlohmann::json& eventValues) {

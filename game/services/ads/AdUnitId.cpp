@@ -1,5 +1,7 @@
 #include "game/services/ads/AdUnitId.h"
 
+#include <cstdint>
+
 #include "game/config/SysConfig.h"
 #include "game/data/MainData.h"
 #include "game/framework/util/Singletons.h"
@@ -29,3 +31,17 @@ const std::string& AdUnitId::AD_ID_REWARD() { return ids().reward; }
 const std::string& AdUnitId::AD_ID_BANNER() { return ids().banner; }
 const std::string& AdUnitId::AD_ID_NATIVE() { return ids().native; }
 const std::string& AdUnitId::AD_ID_NEW_INTERSTITIAL() { return ids().newInterstitial; }
+
+std::string AdUnitId::Fingerprint(std::string_view id) {
+    if (id.empty()) return "(none)";
+    // FNV-1a: stable across runs and builds, so a line can be matched to its placement.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : id) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "#";
+    for (int shift = 28; shift >= 16; shift -= 4) out += kHex[(h >> shift) & 0xF];
+    return out;
+}

@@ -7,6 +7,7 @@
 #include "game/services/DotManager.h"
 #include "game/services/ads/AdBookkeeping.h"
 #include "game/services/ads/AdSdk.h"
+#include "game/services/ads/AdUnitId.h"
 
 namespace {
 constexpr std::string_view kTag = "TopNativeAd";
@@ -84,7 +85,7 @@ void TopNativeAd::removeAd() {
 }
 
 void TopNativeAd::onNativeLoaded(const std::string& unitId) {
-    LogUtil::Log(kTag, "loaded " + unitId);
+    LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -93,7 +94,7 @@ void TopNativeAd::onNativeLoaded(const std::string& unitId) {
 }
 
 void TopNativeAd::onNativeLoadFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "load failed " + unitId + " " + error.code + " " + error.message);
+    LogUtil::Log(kTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;

@@ -10,6 +10,7 @@
 #include "game/net/CommHttpManager.h"
 #include "game/services/DotManager.h"
 #include "game/services/ads/AdBookkeeping.h"
+#include "game/services/ads/AdUnitId.h"
 #include "game/services/ads/ThreadManager.h"
 #include "game/services/ads/WrapRewardVideoAd.h"
 
@@ -89,7 +90,7 @@ void TopVideoAd::showAd(const std::string& location) {
 bool TopVideoAd::isAdReady() { return !adId.empty() && WrapRewardVideoAd::Instance().isAdReady(adId); }
 
 void TopVideoAd::onRewardVideoLoaded(const std::string& unitId) {
-    LogUtil::Log(kTag, "loaded " + unitId);
+    LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -98,7 +99,7 @@ void TopVideoAd::onRewardVideoLoaded(const std::string& unitId) {
 }
 
 void TopVideoAd::onRewardVideoLoadFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "load failed " + unitId + " " + error.code + " " + error.message);
+    LogUtil::Log(kTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -108,7 +109,7 @@ void TopVideoAd::onRewardVideoLoadFailed(const std::string& unitId, const AdErro
 }
 
 void TopVideoAd::onRewardVideoPlayStart(const std::string& unitId, const AdCallbackInfo& info) {
-    LogUtil::Log(kTag, "play start " + unitId);
+    LogUtil::Log(kTag, "play start " + AdUnitId::Fingerprint(unitId));
     DataManager::Send_DNU_RV();
     DataManager::addRv();
     RewardNewManager::Instance().saveProportion(info.publisherRevenue);
@@ -128,7 +129,7 @@ void TopVideoAd::onRewardVideoPlayStart(const std::string& unitId, const AdCallb
 }
 
 void TopVideoAd::onRewardVideoReward(const std::string& unitId, const AdCallbackInfo& info) {
-    LogUtil::Log(kTag, "reward " + unitId);
+    LogUtil::Log(kTag, "reward " + AdUnitId::Fingerprint(unitId));
     DotManager::Instance().sendILRD(info);
     WithDrawManager& wd = WithDrawManager::Instance();
     wd.lastEcpm = info.publisherRevenue;
@@ -147,7 +148,7 @@ void TopVideoAd::onRewardVideoReward(const std::string& unitId, const AdCallback
 }
 
 void TopVideoAd::onRewardVideoClosed(const std::string& unitId, const AdCallbackInfo&, bool rewarded) {
-    LogUtil::Log(kTag, std::string("closed ") + unitId + (rewarded ? " rewarded" : " without reward flag"));
+    LogUtil::Log(kTag, std::string("closed ") + AdUnitId::Fingerprint(unitId) + (rewarded ? " rewarded" : " without reward flag"));
     bool deliver;
     {
         std::lock_guard lock(mutex_);
@@ -175,8 +176,8 @@ void TopVideoAd::onRewardVideoClicked(const std::string& unitId, const AdCallbac
 }
 
 void TopVideoAd::onRewardVideoPlayFailed(const std::string& unitId, const AdError& error, const AdCallbackInfo&) {
-    LogUtil::Log(kTag, "play failed " + unitId + " " + error.code + " " + error.message);
+    LogUtil::Log(kTag, "play failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     DotManager::Instance().sendEvent("ad_rv_show_failed", DottingType::None);
 }
 
-void TopVideoAd::onRewardVideoPlayEnd(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTag, "play end " + unitId); }
+void TopVideoAd::onRewardVideoPlayEnd(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTag, "play end " + AdUnitId::Fingerprint(unitId)); }

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/services/ads/AdSdk.h"
+#include "game/services/ads/AdUnitId.h"
 
 WrapInterstitialAd::WrapInterstitialAd() : sdk_(&AdSdk::current()) { sdk_->setInterstitialListener(this); }
 
@@ -14,7 +15,7 @@ WrapInterstitialAd::~WrapInterstitialAd() {
 void WrapInterstitialAd::setListener(const std::string& unitId, InterstitialListener* listener) {
     std::lock_guard lock(mutex_);
     if (!listeners_.emplace(unitId, listener).second)
-        engine::Log::warn("WrapInterstitialAd", "unit " + unitId + " already has a listener; the new one is ignored");
+        engine::Log::warn("WrapInterstitialAd", "unit " + AdUnitId::Fingerprint(unitId) + " already has a listener; the new one is ignored");
 }
 
 void WrapInterstitialAd::removeListener(const std::string& unitId, InterstitialListener* listener) {

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "game/services/ads/AdSdk.h"
+#include "game/services/ads/AdUnitId.h"
 
 WrapRewardVideoAd::WrapRewardVideoAd() : sdk_(&AdSdk::current()) { sdk_->setRewardVideoListener(this); }
 
@@ -15,7 +16,7 @@ WrapRewardVideoAd::~WrapRewardVideoAd() {
 void WrapRewardVideoAd::setListener(const std::string& unitId, RewardVideoListener* listener) {
     std::lock_guard lock(mutex_);
     if (!listeners_.emplace(unitId, listener).second)
-        engine::Log::warn("WrapRewardVideoAd", "unit " + unitId + " already has a listener; the new one is ignored");
+        engine::Log::warn("WrapRewardVideoAd", "unit " + AdUnitId::Fingerprint(unitId) + " already has a listener; the new one is ignored");
 }
 
 void WrapRewardVideoAd::removeListener(const std::string& unitId, RewardVideoListener* listener) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/services/ads/AdUnitId.h"
 #include "game/standins/ads/AdScreenView.h"
 #include "game/standins/ads/ScriptedAdOutcomes.h"
 #include "game/standins/ads/SettingsAdOutcomes.h"
@@ -234,7 +235,7 @@ void SimulatedAdSdk::startLoad(AdFormat format, const std::string& unitId, int w
     u.widthPx = w;
     u.heightPx = h;
     if (u.state == State::Showing) {
-        engine::Log::warn(kTag, "load of " + unitId + " while it is on show; ignored");
+        engine::Log::warn(kTag, "load of " + AdUnitId::Fingerprint(unitId) + " while it is on show; ignored");
         return;
     }
     LoadOutcome outcome = outcomes_->nextLoad(format, unitId);
@@ -348,7 +349,8 @@ AdCallbackInfo SimulatedAdSdk::makeImpression(AdFormat format, const std::string
     info.currency = "CNY";
     info.publisherRevenue = revenue;
     info.networkFirmId = 1 + static_cast<int>(n % 3);
-    info.networkPlacementId = "sim-net-" + std::to_string(info.networkFirmId) + "-" + unitId;
+    // A network's own placement id; it does not repeat the mediation unit id.
+    info.networkPlacementId = "sim-net-" + std::to_string(info.networkFirmId) + "-" + AdUnitId::Fingerprint(unitId).substr(1);
     info.adsourceIndex = static_cast<int>(n % 3);
     info.ecpmPrecision = "estimated";
     info.adsourceId = "sim-src-" + std::to_string(info.networkFirmId);
@@ -361,14 +363,14 @@ AdCallbackInfo SimulatedAdSdk::makeImpression(AdFormat format, const std::string
 
 void SimulatedAdSdk::showRewardVideo(const std::string& unitId, const std::string& scenario) {
     onMain([this, unitId, scenario] {
-        engine::Log::info(kTag, "show rewarded " + unitId + " at " + scenario);
+        engine::Log::info(kTag, "show rewarded " + AdUnitId::Fingerprint(unitId) + " at " + scenario);
         openScreen(AdFormat::RewardedVideo, unitId);
     });
 }
 
 void SimulatedAdSdk::showInterstitial(const std::string& unitId, const std::string& scenario) {
     onMain([this, unitId, scenario] {
-        engine::Log::info(kTag, "show interstitial " + unitId + " at " + scenario);
+        engine::Log::info(kTag, "show interstitial " + AdUnitId::Fingerprint(unitId) + " at " + scenario);
         openScreen(AdFormat::Interstitial, unitId);
     });
 }
@@ -539,7 +541,7 @@ void SimulatedAdSdk::showBannerNow(const std::string& unitId) {
         std::lock_guard lock(mutex_);
         auto it = units_.find(unitId);
         if (it == units_.end() || it->second.state != State::Ready) {
-            engine::Log::warn(kTag, "banner " + unitId + " is not loaded; nothing to show");
+            engine::Log::warn(kTag, "banner " + AdUnitId::Fingerprint(unitId) + " is not loaded; nothing to show");
             return;
         }
         Unit& u = it->second;
@@ -610,7 +612,7 @@ void SimulatedAdSdk::showNativeNow(const std::string& unitId, const AdPixelRect&
         std::lock_guard lock(mutex_);
         auto it = units_.find(unitId);
         if (it == units_.end() || it->second.state != State::Ready) {
-            engine::Log::warn(kTag, "native " + unitId + " is not loaded; nothing to render");
+            engine::Log::warn(kTag, "native " + AdUnitId::Fingerprint(unitId) + " is not loaded; nothing to render");
             return;
         }
         Unit& u = it->second;

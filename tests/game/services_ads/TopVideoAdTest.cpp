@@ -12,6 +12,7 @@
 #include "game/services/DotManager.h"
 #include "game/services/HostHooks.h"
 #include "game/services/ads/AdLocations.h"
+#include "game/services/ads/AdUnitId.h"
 #include "game/services/ads/ThreadManager.h"
 #include "game/standins/ads/AdScreenView.h"
 #include "tests/game/services_ads/AdFixture.h"
@@ -67,11 +68,11 @@ TEST_F(RewardedVideo, CloseRunsOnceOnTheMainThreadAfterTheRewardBookkeeping) {
         Viewer viewer;
         bool rewardAfterClose;
         int closes;
-        const char* closeLog;  // what the wrapper saw of the SDK's reward flag
+        std::string closeLog;  // what the wrapper saw of the SDK's reward flag
     } cases[] = {
-        {"reward then close", Viewer::WatchesToEnd, false, 1, "closed unit_rv rewarded"},
-        {"close without the flag, then the reward", Viewer::WatchesToEnd, true, 1, "closed unit_rv without reward flag"},
-        {"closed before the end, no reward", Viewer::ClosesAtOnce, false, 0, "closed unit_rv without reward flag"},
+        {"reward then close", Viewer::WatchesToEnd, false, 1, "closed " + AdUnitId::Fingerprint(kReward) + " rewarded"},
+        {"close without the flag, then the reward", Viewer::WatchesToEnd, true, 1, "closed " + AdUnitId::Fingerprint(kReward) + " without reward flag"},
+        {"closed before the end, no reward", Viewer::ClosesAtOnce, false, 0, "closed " + AdUnitId::Fingerprint(kReward) + " without reward flag"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
