@@ -3,6 +3,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Slider.h"
 #include "game/core/level/DataConstant.h"
+#include "game/core/level/GameDataManager.h"
 #include "game/data/CommDataManager.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
@@ -27,6 +28,7 @@ void HomeTipProgress::awake() {
         mSlider->setMaxValue(static_cast<float>(CommHttpDataManager::Instance().getCommConfig().tip_rv_number));
         mSlider->setValueWithoutNotify(0);
     }
+    GameDataManager::Instance().resetMoney();
 }
 
 void HomeTipProgress::onDestroy() { MsgDispatcher::CancelLogicMsg(this, msg::MoneyTipMerge, true); }

@@ -5,7 +5,8 @@
 // When the count reaches the configuration's tip_rv_number an envelope is due; it is queued
 // (Panel_RedBag, argument 3) only when CanOfferRedBag allows it, and the count restarts only when
 // the queue showed it at once; otherwise the bar stays full and the next settled move tries again.
-// Skin: a child "TipSlider" with a Slider.
+// Skin: a child "TipSlider" with a Slider. Creating the bar resets the level money, as a level
+// start does.
 
 #include <functional>
 

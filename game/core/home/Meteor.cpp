@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/anim/ParticleEffect.h"
 #include "engine/loop/Engine.h"
 #include "engine/loop/Random.h"
+#include "engine/ui/Image.h"
 
 void Meteor::remapAfterClone(const engine::Node& sourceRoot, engine::Node& cloneRoot) {
     for (engine::NodeRef* r : {&P1Path, &P1Path_2, &EndPath, &obj})
@@ -30,6 +32,10 @@ void Meteor::start() {
         node().destroy();
         return;
     }
+    // The figure takes its trail's start colour, so head and tail read as one star.
+    if (auto* image = obj->getComponent<engine::ui::Image>())
+        if (auto* trail = obj->findComponentInChildren<engine::ParticleEffect>(); trail && trail->data())
+            image->setColor(trail->data()->startColor);
     from_ = node().position();
     control_ = control->position();
     to_ = EndPath->position();

@@ -1,6 +1,7 @@
 #pragma once
 // A decorative shooting star: when it starts it picks P1Path_2 as the curve's control point with
-// probability 0.49 (P1Path otherwise) and moves obj along the quadratic Bezier curve from its own
+// probability 0.49 (P1Path otherwise), gives obj's image the start colour of obj's trail (the
+// particle effect below it), and moves obj along the quadratic Bezier curve from its own
 // position through that point to EndPath ("EndLIu" below its parent when the scene set none), at
 // t = 0.05, 0.10, ... 0.95, one step per 0.01 s, turning obj so that its up axis points along the
 // travel. After the last step the star's object is destroyed.

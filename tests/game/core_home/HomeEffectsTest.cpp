@@ -12,10 +12,13 @@
 #include "game/core/home/MoneyFly.h"
 #include "game/core/home/HomeReaders.h"
 #include "engine/res/Resources.h"
+#include "engine/anim/ParticleEffect.h"
 #include "engine/ui/Canvas.h"
 #include "game/framework/widgets/WidgetReaders.h"
 #include "game/core/home/MoneyTip.h"
 #include "game/core/home/Meteor.h"
+#include "game/core/level/GameDataManager.h"
+#include "protocol/Decimal.h"
 #include "game/core/home/LevelProgress.h"
 #include "game/data/CommDataManager.h"
 #include "engine/ui/Image.h"
@@ -91,6 +94,15 @@ TEST_F(HomeTest, EveryThirdSettledMoveQueuesARedEnvelope) {
         EXPECT_EQ(arg, 3);
     }
     EXPECT_EQ(tip.flyIndex, 3);
+}
+
+TEST_F(HomeTest, CreatingTheTipBarResetsTheLevelMoney) {
+    GameDataManager::Instance().addMoney(*Decimal::parse("1.25"));
+    ASSERT_EQ(GameDataManager::Instance().getCurrentLevelMoney(), "1.25");
+    Node& bar = engine().createNode("HomeTip");
+    child(bar, "TipSlider").addComponent<engine::ui::Slider>();
+    bar.addComponent<HomeTipProgress>();
+    EXPECT_EQ(GameDataManager::Instance().getCurrentLevelMoney(), "0");
 }
 
 TEST_F(HomeTest, RefusedEnvelopeIsRetriedOnTheNextMoves) {
@@ -207,6 +219,10 @@ TEST_F(HomeTest, ShootingStarFollowsItsCurveAndGoesAway) {
     Node& star = child(sky, "Meteor");
     star.setPosition({0, 0, 0});
     Node& figure = child(star, "Star");
+    auto& image = figure.addComponent<engine::ui::Image>();
+    auto trailLook = std::make_shared<engine::ParticleData>();
+    trailLook->startColor = {1.f, 0.5f, 0.25f, 1.f};
+    child(figure, "Trail").addComponent<engine::ParticleEffect>().setData(trailLook);
     Node& p1 = child(sky, "P1");
     Node& p2 = child(sky, "P2");
     p1.setPosition({10, 0, 0});
@@ -218,6 +234,7 @@ TEST_F(HomeTest, ShootingStarFollowsItsCurveAndGoesAway) {
     m.obj = &figure;
     engine::NodeRef alive = &star;
     engine().stepFrames(1);
+    EXPECT_EQ(image.color(), trailLook->startColor) << "the figure takes its trail's start colour";
     // t = 0.05 on the curve (0,0) -> (10,0) -> (10,10).
     const engine::Vec3 first = Meteor::Bezier({0, 0, 0}, {10, 0, 0}, {10, 10, 0}, 0.05f);
     EXPECT_NEAR(figure.position().x, first.x, 1e-3);
