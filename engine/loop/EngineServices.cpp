@@ -19,6 +19,8 @@ Http::Config httpConfig(Engine& e) {
     Http::Config c;
     c.connectTimeout = std::chrono::milliseconds(e.settings().get(kHttpConnectTimeoutMs));
     c.totalTimeout = std::chrono::milliseconds(e.settings().get(kHttpTotalTimeoutMs));
+    c.maxBodyBytes = static_cast<std::uint64_t>(e.settings().get(kHttpMaxBodyBytes));
+    c.maxDownloadBytes = static_cast<std::uint64_t>(e.settings().get(kHttpMaxDownloadBytes));
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -13,6 +14,8 @@ namespace engine {
 namespace {
 
 constexpr std::string_view kTag = "http";
+
+using SteadyClock = std::chrono::steady_clock;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -37,11 +40,31 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
+// Tells curl to stop the transfer (a write error), whatever the size of the chunk offered.
+#ifdef CURL_WRITEFUNC_ERROR
+constexpr size_t kAbortTransfer = CURL_WRITEFUNC_ERROR;
+#else
+constexpr size_t kAbortTransfer = 0xFFFFFFFF;
+#endif
+
 struct Http::Transfer {
     RequestId id = 0;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     bool inMulti = false;
+
+    // Limits: the total time-out as a moment, checked on every chunk and every poll, so a
+    // server that keeps sending cannot outrun it; the bytes a body may have after decoding.
+    SteadyClock::time_point deadline = SteadyClock::time_point::max();
+    std::chrono::milliseconds timeout{0};
+    std::uint64_t limit = 0;
+    std::uint64_t accepted = 0;
+    bool overLimit = false;
+    bool overTime = false;
+    // Paused by the body callback when the poll's time was up; resumed by the next poll.
+    bool paused = false;
+    int chunksThisPoll = 0;
+    const SteadyClock::time_point* budgetEnd = nullptr;
     curl_slist* headerList = nullptr;
     std::string requestBody;  // curl reads it in place, so it lives as long as the transfer
     char errorText[CURL_ERROR_SIZE] = {};
@@ -80,14 +103,28 @@ struct Http::Transfer {
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         size_t bytes = size * count;
+        const SteadyClock::time_point now = SteadyClock::now();
+        if (now >= t->deadline) {
+            t->overTime = true;
+            return kAbortTransfer;
+        }
+        if (bytes > t->limit - t->accepted) {
+            t->overLimit = true;
+            return kAbortTransfer;
+        }
+        // curl keeps the chunk and offers it again once resumed.
+        if (t->chunksThisPoll > 0 && t->budgetEnd && now >= *t->budgetEnd) {
+            t->paused = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        ++t->chunksThisPoll;
         if (!t->file) {
             t->response.body.append(data, bytes);
-            return bytes;
-        }
-        if (std::fwrite(data, 1, bytes, t->file) != bytes) {
+        } else if (std::fwrite(data, 1, bytes, t->file) != bytes) {
             t->fileFailed = true;
-            return 0;  // makes curl stop with a write error
+            return kAbortTransfer;
         }
+        t->accepted += bytes;
         return bytes;
     }
 
@@ -111,6 +148,10 @@ struct Http::Transfer {
 
     static int onProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t, curl_off_t) {
         auto* t = static_cast<Transfer*>(self);
+        if (SteadyClock::now() >= t->deadline) {
+            t->overTime = true;
+            return 1;  // aborts the transfer
+        }
         auto now = static_cast<std::uint64_t>(dlNow);
         auto all = static_cast<std::uint64_t>(dlTotal);
         if (now != t->received || all != t->total) {
@@ -205,6 +246,10 @@ void Http::launch(Transfer& t, const HttpRequest& request) {
         }
     }
     CURL* e = t.easy;
+    t.timeout = request.totalTimeout.value_or(config_.totalTimeout);
+    t.deadline = SteadyClock::now() + t.timeout;
+    t.limit = t.file ? config_.maxDownloadBytes : config_.maxBodyBytes;
+    t.budgetEnd = &budgetEnd_;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(&t));
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
@@ -212,8 +257,9 @@ void Http::launch(Transfer& t, const HttpRequest& request) {
     // with the engine's other threads.
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connectTimeout.count()));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                     static_cast<long>(request.totalTimeout.value_or(config_.totalTimeout).count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t.timeout.count()));
+    // A declared length over the limit fails before any byte is taken.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(config_.maxRedirects));
     // A server (or a redirect) must not be able to point us at file:// or other schemes.
@@ -280,10 +326,19 @@ void Http::finish(Transfer& t, int curlResult) {
     if (result != CURLE_OK) {
         // A status line that came before a time-out or a cut connection is no answer.
         r.status = 0;
-        r.timedOut = result == CURLE_OPERATION_TIMEDOUT;
-        r.error = t.fileFailed ? "cannot write " + t.partial.string()
-                  : t.errorText[0] ? std::string(t.errorText)
-                                   : std::string(curl_easy_strerror(result));
+        r.timedOut = t.overTime || result == CURLE_OPERATION_TIMEDOUT;
+        if (t.overLimit || result == CURLE_FILESIZE_EXCEEDED) {
+            r.error = std::string(t.file ? "download" : "response body") + " larger than the limit of " +
+                      std::to_string(t.limit) + " bytes";
+            Log::warn(kTag, "request " + std::to_string(t.id) + " failed: " + r.error);
+        } else if (t.overTime) {
+            r.error = "timed out after " + std::to_string(t.timeout.count()) + " ms";
+        } else {
+            r.error = t.fileFailed ? "cannot write " + t.partial.string()
+                      : t.errorText[0] ? std::string(t.errorText)
+                                       : std::string(curl_easy_strerror(result));
+        }
+        std::string().swap(r.body);  // what came before the failure is no answer either
         t.discardPartial();
         finished_.push_back(t.id);
         return;
@@ -320,7 +375,11 @@ void Http::poll() {
     }
     polling_ = true;
     auto* multi = static_cast<CURLM*>(multi_);
+    budgetEnd_ = SteadyClock::now() + config_.pollBudget;
+    resumePaused();
     int running = 0;
+    // Never waits: it moves what the sockets hold now, and the body callback pauses a transfer
+    // once this poll's time is up.
     CURLMcode rc = curl_multi_perform(multi, &running);
     if (rc != CURLM_OK) Log::error(kTag, std::string("curl_multi_perform: ") + curl_multi_strerror(rc));
 
@@ -333,10 +392,43 @@ void Http::poll() {
         int result = msg->data.result;
         if (owner) finish(*reinterpret_cast<Transfer*>(owner), result);
     }
+    expireOverdue();
 
     deliverProgress();
     deliverCompletions();
     polling_ = false;
+}
+
+void Http::resumePaused() {
+    for (const auto& [id, t] : transfers_) {
+        t->chunksThisPoll = 0;
+        if (!t->paused || !t->inMulti) continue;
+        t->paused = false;
+        // May hand curl's held chunk to the body callback at once, within this poll's budget.
+        CURLcode rc = curl_easy_pause(t->easy, CURLPAUSE_CONT);
+        if (rc != CURLE_OK && !t->overLimit && !t->overTime) {
+            Log::warn(kTag, "request " + std::to_string(id) + ": resuming failed: " + curl_easy_strerror(rc));
+        }
+    }
+}
+
+// curl checks its time-out only while it runs a transfer; a paused one, or one whose server
+// keeps a poll busy, is ended here.
+void Http::expireOverdue() {
+    const SteadyClock::time_point now = SteadyClock::now();
+    for (const auto& [id, t] : transfers_) {
+        if (!t->inMulti || now < t->deadline) continue;
+        curl_multi_remove_handle(t->multi, t->easy);
+        t->inMulti = false;
+        t->paused = false;
+        HttpResponse& r = t->response;
+        r.status = 0;
+        r.timedOut = true;
+        r.error = "timed out after " + std::to_string(t->timeout.count()) + " ms";
+        std::string().swap(r.body);
+        t->discardPartial();
+        finished_.push_back(id);
+    }
 }
 
 void Http::deliverProgress() {
@@ -373,7 +465,10 @@ void Http::deliverCompletions() {
 void Http::waitForActivity(int ms) {
     if (!finished_.empty() || !multi_) return;
     bool active = false;
-    for (const auto& [id, t] : transfers_) active = active || t->inMulti;
+    for (const auto& [id, t] : transfers_) {
+        if (t->paused) return;  // only poll() moves it on
+        active = active || t->inMulti;
+    }
     if (!active) return;
     int fds = 0;
     curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, &fds);

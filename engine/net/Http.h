@@ -3,6 +3,11 @@
 // advance inside poll(), which the engine calls once per frame, and every callback (progress and
 // completion) runs from poll() on the thread that calls it, in the frame the event is noticed.
 // Callbacks may start or cancel requests; they must not destroy the Http object.
+//
+// A hostile or broken server cannot take the game down with it: a body is held to a size
+// (decoded, so a small compressed body cannot unpack into gigabytes), the total time-out holds
+// from the first byte to the last whatever the server sends, and one poll() moves data for at
+// most about pollBudget before it leaves the rest to the next frame.
 
 #include <chrono>
 #include <cstdint>
@@ -13,10 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Settings.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 
 namespace engine {
+
+inline constexpr IntSetting kHttpMaxBodyBytes{
+    .key = "http.max_body_bytes", .fallback = 16 << 20, .min = 1024, .max = std::int64_t{1} << 32,
+    .meaning = "largest response body kept in memory, after decoding, bytes"};
+inline constexpr IntSetting kHttpMaxDownloadBytes{
+    .key = "http.max_download_bytes", .fallback = std::int64_t{512} << 20, .min = 1024, .max = std::int64_t{1} << 40,
+    .meaning = "largest file a download may write, after decoding, bytes"};
 
 class Http {
 public:
@@ -26,6 +39,11 @@ public:
         std::chrono::milliseconds totalTimeout{30'000};
         std::string userAgent = "ShopLink";
         int maxRedirects = 5;
+        // A larger body fails the request (status 0, error set) and is not kept.
+        std::uint64_t maxBodyBytes = static_cast<std::uint64_t>(kHttpMaxBodyBytes.fallback);
+        std::uint64_t maxDownloadBytes = static_cast<std::uint64_t>(kHttpMaxDownloadBytes.fallback);
+        // Data moved per poll() stops once this has passed (each transfer still gets one chunk).
+        std::chrono::microseconds pollBudget{3'000};
     };
 
     // Never 0, never reused within one Http.
@@ -69,6 +87,8 @@ private:
     void launch(Transfer& transfer, const HttpRequest& request);
     void finish(Transfer& transfer, int curlResult);
     void failLater(Transfer& transfer, std::string error);
+    void resumePaused();
+    void expireOverdue();
     void placeDownload(Transfer& transfer);
     void deliverProgress();
     void deliverCompletions();
@@ -79,6 +99,8 @@ private:
     std::map<RequestId, std::unique_ptr<Transfer>> transfers_;
     std::vector<RequestId> finished_;  // completed, in order, awaiting their callback
     bool polling_ = false;
+    // When the current poll() stops moving data; transfers read it in their body callback.
+    std::chrono::steady_clock::time_point budgetEnd_{};
 };
 
 }  // namespace engine
