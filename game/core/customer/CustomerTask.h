@@ -3,9 +3,9 @@
 // returned; callers that need only the level data call it as well and ignore the order.
 //
 // The level is the one in GameMng::gModel. While the tutorial runs every order is 3 units of
-// GameMng::taskId; afterwards the kind is an element of the level's `random` (uniform by index)
-// and the size comes from `taskPro` (`richPro` for TheRich): its first value, or, when taskPro
-// has two values, a uniform integer between the range's two values, both included.
+// GameMng::taskId; afterwards kind and size come from the level row's own draws, the ones the
+// board fills with too: LevelConfig::RandomKind and RandomOrderSize (RandomRichOrderSize for
+// TheRich).
 //
 // Single instance (Instance()); Singletons::resetAll() drops it.
 

@@ -74,7 +74,8 @@ public:
     // Called by the order side: the level is decided. Runs the board's ChangeLevel when the
     // board has already finished its clear sequence.
     void LevelEnd(bool win);
-    // Play goes on after a revive.
+    // Play goes on after a revive; a board left without a chain is reshuffled first, and play
+    // waits for its tiles to settle.
     void CarryOn();
 
 private:
