@@ -38,6 +38,7 @@ service::TransferResult PaymentStandIn::transfer(const service::TransferRequest&
     std::lock_guard lock(mutex_);
     ++totalCalls_;
     ++calls_[r.reference];
+    called_.notify_all();
     if (auto it = outcomes_.find(r.reference); it != outcomes_.end()) {
         return {it->second.paid ? service::TransferState::Paid : service::TransferState::Refused, it->second.answer, ""};
     }
@@ -85,6 +86,11 @@ int PaymentStandIn::calls(const std::string& reference) const {
 int PaymentStandIn::totalCalls() const {
     std::lock_guard lock(mutex_);
     return totalCalls_;
+}
+
+bool PaymentStandIn::waitForCalls(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return called_.wait_for(lock, timeout, [&] { return totalCalls_ >= count; });
 }
 
 }  // namespace server::standins

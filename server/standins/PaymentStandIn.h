@@ -5,6 +5,8 @@
 // refuses — "V2_ACCOUNT_SIMPLE_BAN", "SYSTEMERROR", "NO_AUTH" — or not at all (a time-out,
 // before or after the money went out).
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -45,6 +47,9 @@ public:
     // How many times a reference was asked for (answered or not).
     int calls(const std::string& reference) const;
     int totalCalls() const;
+    // Waits until at least `count` calls have come in or `timeout` has passed; answers whether
+    // they came (for tests that act at a point of another process's progress).
+    bool waitForCalls(int count, std::chrono::milliseconds timeout) const;
 
 private:
     struct Outcome {
@@ -53,6 +58,7 @@ private:
     };
 
     mutable std::mutex mutex_;
+    mutable std::condition_variable called_;
     PaymentFaults faults_;
     std::mt19937_64 random_;
     std::map<std::string, Outcome> outcomes_;  // by reference
