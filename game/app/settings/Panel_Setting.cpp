@@ -11,6 +11,7 @@
 #include "game/data/MainData.h"
 #include "game/data/UserNetData.h"
 #include "game/framework/audio/AudioController.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/view/DynamicLoad.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/framework/widgets/LogicTips.h"
@@ -117,7 +118,7 @@ std::string Panel_Setting::EscapeUri(std::string_view text) {
 
 std::string Panel_Setting::MailLink(const std::string& address) {
     engine::Engine* e = engine::Engine::current();
-    const std::string product = e ? e->settings().getString("app.productName", "ShopLink") : "ShopLink";
+    const std::string product = e ? e->settings().get(setting::AppProductName) : std::string(setting::AppProductName.fallback);
     const std::string subject = product + "-" + ChannelMa::appVersion() + "-" + AndroidSend::deviceUniqueId() + "-" +
                                 std::to_string(CommHttpDataManager::Instance().getUserInfo().ID);
     return "mailto:" + address + "?subject=" + EscapeUri(subject);

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/services/ads/AdUnitId.h"
 #include "game/standins/ads/AdScreenView.h"
 #include "game/standins/ads/ScriptedAdOutcomes.h"
@@ -423,8 +424,7 @@ void SimulatedAdSdk::openScreen(AdFormat format, const std::string& unitId) {
         });
     }
 
-    double seconds = rewarded ? engine_.settings().getDouble("ads.sim.video_seconds", 15)
-                              : engine_.settings().getDouble("ads.sim.interstitial_seconds", 5);
+    double seconds = engine_.settings().get(rewarded ? setting::AdsSimVideoSeconds : setting::AdsSimInterstitialSeconds);
     float scale = ui::Canvas::screenScale(engine_);
     Vec2 cover{engine_.backend().outputWidth() / scale, engine_.backend().outputHeight() / scale};
     AdScreenView::Setup setup;
@@ -475,7 +475,7 @@ void SimulatedAdSdk::screenClosed(const std::string& unitId) {
                 if (auto* l = rewardListener()) l->onRewardVideoClosed(unitId, info, earned && !late);
             });
             if (earned && late) {
-                double delay = engine_.settings().getDouble("ads.sim.late_reward_delay", 0.5);
+                double delay = engine_.settings().get(setting::AdsSimLateRewardDelay);
                 schedule(delay, [this, unitId, info] {
                     if (auto* l = rewardListener()) l->onRewardVideoReward(unitId, info);
                 });
