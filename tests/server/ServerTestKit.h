@@ -38,7 +38,7 @@ constexpr std::int64_t kYuan = 100'000'000;
 constexpr std::int64_t kTestApp = 101;
 constexpr std::int64_t kReleaseApp = 201;
 constexpr const char* kTestKey = "k3y-for-tests-16";
-constexpr const char* kReleaseKey = "release-key-for-the-tests-32-ch";
+constexpr const char* kReleaseKey = "release-key-for-the-tests-32-chr";
 constexpr const char* kIv = "8765432109876543";
 // 2024-03-07 12:00 in UTC+8 (04:00 UTC).
 constexpr std::int64_t kStart = 1709784000;
@@ -107,6 +107,7 @@ struct ServiceRig {
 struct Answer {
     int status = 0;                 // HTTP status
     std::string body;               // as received
+    std::string plain;              // deciphered, when it could be
     std::optional<Json> wrapper;    // the deciphered BaseModel, when it was one
     int code() const { return wrapper ? wrapper->value("code", -1) : -1; }
     std::string msg() const { return wrapper ? wrapper->value("msg", std::string()) : std::string(); }
@@ -119,6 +120,7 @@ public:
     WireClient(int port, std::int64_t appId = kTestApp, std::string key = kTestKey, std::string iv = kIv)
         : http_("127.0.0.1", port), appId_(appId), iv_(iv), envelope_(*protocol::Envelope::make(key, iv)) {
         http_.set_keep_alive(true);
+        http_.set_tcp_nodelay(true);
         http_.set_read_timeout(30, 0);
     }
 
@@ -139,6 +141,7 @@ public:
         if (r->status == 200) {
             auto plain = envelope_.open(r->body);
             if (plain) {
+                a.plain = *plain;
                 Json j = Json::parse(*plain, nullptr, false);
                 if (!j.is_discarded()) a.wrapper = std::move(j);
             }
