@@ -30,6 +30,13 @@ protected:
     const std::vector<std::string>& opened() {
         return static_cast<engine::HeadlessBackend&>(engine().backend()).openedUrls();
     }
+    // The "click" effects played so far.
+    int clicks() {
+        int played = 0;
+        for (const auto& r : static_cast<engine::HeadlessBackend&>(engine().backend()).nullAudio().records())
+            played += r.kind == engine::AudioRecord::Kind::Play && r.clip.find("click") != std::string::npos;
+        return played;
+    }
 };
 
 TEST_F(ConsentView, LegalLinksOpenTheBuildsPagesAndQuitDeclines) {
@@ -43,6 +50,7 @@ TEST_F(ConsentView, LegalLinksOpenTheBuildsPagesAndQuitDeclines) {
     ASSERT_TRUE(loading()->Vc->activeInHierarchy());
 
     // The same addresses the settings dialog opens; the view stays up and nothing is stored.
+    const int silent = clicks();
     const std::pair<const char*, std::string> links[] = {{"Btn_ysxy", row.ysxy}, {"Btn_yhxy", row.fwxy}};
     for (const auto& [button, url] : links) {
         SCOPED_TRACE(button);
@@ -62,6 +70,17 @@ TEST_F(ConsentView, LegalLinksOpenTheBuildsPagesAndQuitDeclines) {
     EXPECT_TRUE(engine().quitRequested());
     EXPECT_EQ(engine().prefs().getInt(Scene_Loading::KEY_AGREE_VIEW), 0) << "declining is not consent";
     EXPECT_FALSE(sent("home_show")) << "no permission step after a refusal";
+    EXPECT_EQ(clicks(), silent) << "the loading scene plays no click of its own";
+}
+
+TEST_F(ConsentView, OnlyTheMainScenesButtonsClick) {
+    toConsent();
+    const int before = clicks();
+    click("Btn_Go");
+    ASSERT_NE(mainScene(), nullptr);
+    EXPECT_EQ(clicks(), before) << "the consent view is the loading scene's";
+    click("Btn_WithDraw");  // offline: the data-error tip, and the click
+    EXPECT_EQ(clicks(), before + 1);
 }
 
 // The real asset folder with "Panel/Vc.json" broken one way per case.
