@@ -16,6 +16,7 @@ struct Options {
     std::string settingsPath;
     int width = 540;
     int height = 960;
+    bool sizeGiven = false;    // --size was given: headless, it is the picture's size too
     bool demo = false;         // the engine demo scene instead of the game
     int botLevels = 0;         // > 0: the bot plays that many levels headless, then peak memory is printed
     bool draw = false;         // headless: draw every frame, as a window would
