@@ -35,6 +35,17 @@ std::string paymentRefusalMessage(const protocol::ResponseError& answer) {
 
 }  // namespace
 
+std::shared_ptr<const std::vector<protocol::WdMoneyLevel>> Withdrawals::tiersOf(const std::string& text) const {
+    // The configuration changes rarely and is read on every application: parse each text once.
+    std::lock_guard lock(tiersMutex_);
+    if (tiers_ && tiersText_ == text) return tiers_;
+    auto config = protocol::parse<protocol::WdConfigInfoBean>(text);
+    if (!config) return nullptr;
+    tiersText_ = text;
+    tiers_ = std::make_shared<const std::vector<protocol::WdMoneyLevel>>(std::move(config->money_level));
+    return tiers_;
+}
+
 std::int64_t Withdrawals::serverDay(std::int64_t t) const {
     std::int64_t local = t + std::int64_t{service_.dayUtcOffsetMinutes} * 60;
     return local / kDaySeconds - (local % kDaySeconds < 0 ? 1 : 0);
@@ -85,11 +96,11 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
             const std::string& key = keyIt == options_.configKeyByApp.end() ? options_.configKey : keyIt->second;
             auto text = q.config(key);
             if (!text) return R::failure(Code::Unavailable, "no withdrawal configuration \"" + key + "\"");
-            auto config = protocol::parse<protocol::WdConfigInfoBean>(*text);
-            if (!config) return R::failure(Code::Unavailable, "withdrawal configuration \"" + key + "\" is damaged");
-            auto tier = std::find_if(config->money_level.begin(), config->money_level.end(),
+            auto tiers = tiersOf(*text);
+            if (!tiers) return R::failure(Code::Unavailable, "withdrawal configuration \"" + key + "\" is damaged");
+            auto tier = std::find_if(tiers->begin(), tiers->end(),
                                      [&](const protocol::WdMoneyLevel& l) { return l.money == r.amount; });
-            if (tier == config->money_level.end())
+            if (tier == tiers->end())
                 return R::failure(Code::BadRequest, "withdraw_value " + r.amount.toString() + " is not a tier");
 
             auto wallet = q.wallet(caller.userId);
@@ -128,9 +139,21 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
             w.claimedBy = inlinePay ? std::string_view(requestWorker) : std::string_view();
             w.leaseUntil = inlinePay ? now + options_.leaseSeconds : 0;
             if (!inlinePay) w.answerCode = wdcode::kOk;
-            std::int64_t id = wq.insert(w, now);
-            row = wq.byId(id);
-            if (!row) throw store::StoreError(store::StoreErrc::Other, "withdrawal vanished after insert");
+            store::Withdrawal stored;
+            stored.id = wq.insert(w, now);
+            stored.userId = w.userId;
+            stored.appId = w.appId;
+            stored.amount = w.amount;
+            stored.clientT = w.clientT;
+            stored.openid = std::string(w.openid);
+            stored.day = w.day;
+            stored.approved = w.approved;
+            stored.transferRef = ref;
+            stored.claimedBy = std::string(w.claimedBy);
+            stored.leaseUntil = w.leaseUntil;
+            stored.answerCode = w.answerCode.value_or(-1);
+            stored.createdAt = stored.updatedAt = now;
+            row = stored;
             return R::success(answerOf(*row));
         });
     });

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,12 +101,16 @@ public:
 
 private:
     WithdrawAnswer answerOf(const store::Withdrawal& w) const;
+    std::shared_ptr<const std::vector<protocol::WdMoneyLevel>> tiersOf(const std::string& text) const;
 
     store::Store& store_;
     const Clock& clock_;
     const ServiceOptions& service_;
     WithdrawalOptions options_;
     PaymentGateway& gateway_;
+    mutable std::mutex tiersMutex_;
+    mutable std::string tiersText_;
+    mutable std::shared_ptr<const std::vector<protocol::WdMoneyLevel>> tiers_;
 };
 
 }  // namespace server::service

@@ -1,0 +1,255 @@
+// A withdrawal application (envelope, session, tier, balance and day checks, one ledger
+// transaction that debits and records it) against a user-data read, both over keep-alive HTTP
+// to the real server on loopback with a SQLite file, from the same number of client threads.
+// The last line prints the ratio of their medians; requests/s ratio = 1 / time ratio.
+//
+//   bench_WithdrawBench [--wrk]   --wrk: also one wrk run of both routes at once (wrk on PATH)
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "RatioBench.h"
+#include "protocol/AccountRecords.h"
+#include "protocol/Envelope.h"
+#include "protocol/Fields.h"
+#include "protocol/Wire.h"
+#include "protocol/WithdrawRecords.h"
+#include "server/http/GameServer.h"
+#include "server/http/WithdrawRoutes.h"
+#include "server/service/Seeds.h"
+#include "server/service/Services.h"
+#include "server/service/Withdrawals.h"
+#include "server/standins/PaymentStandIn.h"
+#include "server/store/SqliteDb.h"
+
+namespace {
+
+namespace svc = server::service;
+namespace wire = protocol::wire;
+
+constexpr std::int64_t kApp = 101;
+constexpr const char* kKey = "bench-key-16byte";
+constexpr const char* kIv = "1234567890123456";
+constexpr int kThreads = 4;
+
+struct Rig {
+    std::filesystem::path dir;
+    svc::SystemClock clock;
+    std::unique_ptr<server::store::Store> store;
+    std::unique_ptr<svc::Services> services;
+    server::standins::PaymentStandIn payments;
+    std::unique_ptr<svc::Withdrawals> withdrawals;
+    std::unique_ptr<server::http::GameServer> server;
+    int port = 0;
+    struct User {
+        int id;
+        std::string token;
+    };
+    std::vector<User> users;
+
+    Rig() {
+        std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/wdbenchXXXXXX" : "/tmp/wdbenchXXXXXX";
+        dir = ::mkdtemp(base.data());
+        auto db = std::make_unique<server::store::SqliteDb>(
+            server::store::SqliteOptions{(dir / "server.db").string(), 5000, kThreads + 4});
+        server::store::migrate(*db, clock.now());
+        store = std::make_unique<server::store::Store>(std::move(db));
+        services = std::make_unique<svc::Services>(*store, clock, svc::ServiceOptions{});
+        (void)services->config.seed(svc::shippedSeeds());
+        (void)services->config.set("shoplink_wd_1", R"({"money_level":[{"money":0.3,"count":-1}]})");
+        svc::WithdrawalOptions wd;
+        wd.maxPerDay = 1 << 30;
+        wd.payInlineUpTo = -1;  // the application alone: no transfer inside the request
+        withdrawals = std::make_unique<svc::Withdrawals>(*store, clock, services->options(), wd, payments);
+        server::http::HttpConfig config;
+        config.apps = {{"test", kApp, kKey, kIv, {}}};
+        config.limits.workers = kThreads + 2;
+        config.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
+            server::http::installWithdrawRoutes(s, api, *withdrawals);
+        });
+        server = std::make_unique<server::http::GameServer>(*services, config, nullptr);
+        port = server->start();
+        for (int i = 0; i < 64; ++i) {
+            auto login = services->accounts.login(kApp, {"bench-" + std::to_string(i), "100", "cn", ""});
+            auto bound = services->accounts.bind({kApp, login.value.sessionToken, login.value.user.id},
+                                                 {"t", "o-bench-" + std::to_string(i), "", "", ""});
+            (void)services->wallet.apply(login.value.user.id, 1'000'000'000 * 100'000'000LL / 1000, "bench", "seed");
+            (void)services->data.save({kApp, bound.value.sessionToken, login.value.user.id},
+                                      std::vector<svc::EntryView>{{"user_info", std::string(600, 'x')}});
+            users.push_back({static_cast<int>(login.value.user.id), bound.value.sessionToken});
+        }
+    }
+    ~Rig() {
+        server->stop();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Rig& rig() {
+    static Rig r;
+    return r;
+}
+
+httplib::Headers headersFor(const std::string& token) {
+    return {{std::string(wire::kHeaderLang), std::string(wire::kLangValue)},
+            {std::string(wire::kHeaderIv), kIv},
+            {std::string(wire::kHeaderAppId), std::to_string(kApp)},
+            {std::string(wire::kHeaderSessionToken), token}};
+}
+
+const protocol::Envelope& envelope() {
+    static protocol::Envelope e = *protocol::Envelope::make(kKey, kIv);
+    return e;
+}
+
+std::atomic<std::int64_t> nextT{1};
+
+void BM_WithdrawApply(benchmark::State& state) {
+    Rig& r = rig();
+    const auto& user = r.users[static_cast<std::size_t>(state.thread_index())];
+    httplib::Client client("127.0.0.1", r.port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    auto headers = headersFor(user.token);
+    protocol::CacheRequest req;
+    req.user_id = user.id;
+    req.app_id = static_cast<int>(kApp);
+    req.wd_type = 1;
+    req.withdraw_value = *Decimal::parse("0.3");
+    req.openid = "o-bench-" + std::to_string(state.thread_index());
+    for (auto _ : state) {
+        req.t = nextT++;
+        auto body = *envelope().seal(protocol::toText(req));
+        auto res = client.Post("/" + std::string(wire::kWithdrawApply), headers, body, "application/json");
+        if (!res || res->status != 200) state.SkipWithError("withdraw request failed");
+        auto plain = envelope().open(res->body);
+        if (!plain || plain->find("\"code\":0") == std::string::npos) state.SkipWithError("withdraw refused");
+    }
+}
+
+void BM_GetUserData(benchmark::State& state) {
+    Rig& r = rig();
+    const auto& user = r.users[static_cast<std::size_t>(state.thread_index())];
+    httplib::Client client("127.0.0.1", r.port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    auto headers = headersFor(user.token);
+    protocol::UserDataGetRequest req;
+    req.user_id = user.id;
+    req.app_id = static_cast<int>(kApp);
+    req.key = {"user_info"};
+    for (auto _ : state) {
+        auto body = *envelope().seal(protocol::toText(req));
+        auto res = client.Post("/" + std::string(wire::kGetUserData), headers, body, "application/json");
+        if (!res || res->status != 200) state.SkipWithError("user data request failed");
+        auto plain = envelope().open(res->body);
+        if (!plain || plain->find("\"code\":0") == std::string::npos) state.SkipWithError("user data refused");
+    }
+}
+
+BENCHMARK(BM_WithdrawApply)->Threads(kThreads)->UseRealTime()->MinTime(0.5);
+BENCHMARK(BM_GetUserData)->Threads(kThreads)->UseRealTime()->MinTime(0.5);
+
+// One wrk run of both routes at once: half of wrk's threads apply, half read user data, each
+// with its own pre-sealed bodies; the script prints requests/s per route.
+void wrkRun() {
+    Rig& r = rig();
+    auto script = r.dir / "mixed.lua";
+    std::ofstream lua(script);
+    // Applications need fresh t values: sealed here, 20000 per thread, used in turn.
+    lua << "local bodies = {}\nlocal kinds = {}\nlocal tokens = {}\nlocal ids = {}\n";
+    const int kPerThread = 20000;
+    for (int t = 0; t < 4; ++t) {
+        const auto& user = r.users[static_cast<std::size_t>(10 + t)];
+        lua << "tokens[" << t + 1 << "] = \"" << user.token << "\"\nbodies[" << t + 1 << "] = {";
+        if (t % 2 == 0) {
+            protocol::CacheRequest req;
+            req.user_id = user.id;
+            req.app_id = static_cast<int>(kApp);
+            req.wd_type = 1;
+            req.withdraw_value = *Decimal::parse("0.3");
+            req.openid = "o-bench-" + std::to_string(10 + t);
+            for (int i = 0; i < kPerThread; ++i) {
+                req.t = 1'000'000'000 + t * kPerThread + i;
+                lua << "\"" << *envelope().seal(protocol::toText(req)) << "\",";
+            }
+        } else {
+            protocol::UserDataGetRequest req;
+            req.user_id = user.id;
+            req.app_id = static_cast<int>(kApp);
+            req.key = {"user_info"};
+            lua << "\"" << *envelope().seal(protocol::toText(req)) << "\"";
+        }
+        lua << "}\n";
+    }
+    lua << R"LUA(
+local n = 0
+local threads = {}
+function setup(thread)
+  n = n + 1
+  thread:set("index", n)
+  table.insert(threads, thread)
+end
+function init(args)
+  path = (index % 2 == 1) and "/en/set/userwithdraw" or "/en/get/userdata"
+  mine = bodies[index]
+  cursor = 0
+  answered = 0
+  wrk.headers["lang"] = "cn"
+  wrk.headers["iv"] = ")LUA" << kIv << R"LUA("
+  wrk.headers["app_id"] = ")LUA" << kApp << R"LUA("
+  wrk.headers["Session-Token"] = tokens[index]
+end
+function request()
+  cursor = cursor % #mine + 1
+  return wrk.format("POST", path, nil, mine[cursor])
+end
+function response(status, headers, body)
+  if status == 200 then answered = answered + 1 end
+end
+function done(summary, latency, requests)
+  local seconds = summary.duration / 1e6
+  local w, u = 0, 0
+  for i, t in ipairs(threads) do
+    if i % 2 == 1 then w = w + t:get("answered") else u = u + t:get("answered") end
+  end
+  io.write(string.format("wrk: en/set/userwithdraw %.0f req/s, en/get/userdata %.0f req/s, ratio %.3f\n",
+    w / seconds, u / seconds, w / u))
+end
+)LUA";
+    lua.close();
+    std::string cmd = "wrk -t4 -c8 -d5s -s " + script.string() + " http://127.0.0.1:" + std::to_string(r.port) + "/";
+    std::fflush(stdout);
+    int rc = std::system(cmd.c_str());
+    if (rc != 0) std::printf("wrk did not run (exit %d)\n", rc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool wrk = false;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--wrk") wrk = true;
+        else rest.push_back(argv[i]);
+    }
+    int count = static_cast<int>(rest.size());
+    if (!benchsupport::initInterleaved(count, rest.data())) return 1;
+    benchsupport::RatioReporter reporter("BM_WithdrawApply", "BM_GetUserData", "userwithdraw", "userdata");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (wrk) wrkRun();
+    return 0;
+}
