@@ -8,7 +8,7 @@
 UserNetInfo UserNetData::getUserNetInfo() {
     std::string text = LocalStore::getString(kKey, "");
     if (!text.empty()) {
-        if (auto stored = UserNetInfo::parse(text)) return *stored;
+        if (auto stored = protocol::parse<UserNetInfo>(text)) return *stored;
         // The store only ever holds what saveUserInfo wrote; anything else is damage, and a
         // player's progress is better read as a fresh record than not at all.
         engine::Log::error("UserNetData", "stored play record is unreadable; using the in-memory record");
@@ -19,10 +19,10 @@ UserNetInfo UserNetData::getUserNetInfo() {
 
 void UserNetData::saveUserInfo(UserNetInfo info) {
     if (info.needAsync && !OfflineManager::Instance().isOffLine())
-        CommHttpManager::Instance().saveUserData(kServerKey, info.toText());
+        CommHttpManager::Instance().saveUserData(kServerKey, protocol::toText(info));
     info.needAsync = true;
     cached_ = info;
-    LocalStore::setString(kKey, info.toText());
+    LocalStore::setString(kKey, protocol::toText(info));
 }
 
 void UserNetData::addAdCount() {

@@ -70,16 +70,16 @@ TEST_F(FlowTest, ShopOrderComesFromTheServerConfigurationElseTheShippedOne) {
 }
 
 TEST_F(FlowTest, ShippedConfigurationHasTheRecordDefaults) {
-    CommConfigBean shipped = CommConfigBean::Shipped();
+    CommConfigBean shipped = shippedCommConfig();
     ASSERT_TRUE(shipped.shop_config.has_value());
-    EXPECT_EQ(shipped.toJson(), [] {
+    EXPECT_EQ(protocol::toJson(shipped), [] {
         CommConfigBean defaults;
-        defaults.shop_config = CommConfigBean::Shipped().shop_config;
-        return defaults.toJson();
+        defaults.shop_config = shippedCommConfig().shop_config;
+        return protocol::toJson(defaults);
     }());
 
     // Members missing from a received configuration keep their defaults; given ones stand.
-    auto bean = CommConfigBean::parse(R"({"rv_amount_limit":0,"shop_config":[2,1],"share_bySon_coin":[{"share_sonVidio_timeFloor":3,"share_bySon_coinOnce":40}]})");
+    auto bean = protocol::parse<CommConfigBean>(R"({"rv_amount_limit":0,"shop_config":[2,1],"share_bySon_coin":[{"share_sonVidio_timeFloor":3,"share_bySon_coinOnce":40}]})");
     ASSERT_TRUE(bean);
     EXPECT_EQ(bean->rv_amount_limit, 0);
     EXPECT_EQ(bean->tip_rv_number, 5);
@@ -87,9 +87,9 @@ TEST_F(FlowTest, ShippedConfigurationHasTheRecordDefaults) {
     EXPECT_FALSE(bean->channels.has_value());
     ASSERT_TRUE(bean->share_bySon_coin);
     EXPECT_EQ((*bean->share_bySon_coin)[0].share_bySon_coinOnce, 40);
-    auto again = CommConfigBean::parse(bean->toJson().dump());
+    auto again = protocol::parse<CommConfigBean>(protocol::toText(*bean));
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->toJson(), bean->toJson());
+    EXPECT_EQ(protocol::toJson(*again), protocol::toJson(*bean));
 }
 
 struct ShopChangeListener : IMsgReceiver {

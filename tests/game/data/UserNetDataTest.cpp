@@ -89,7 +89,7 @@ TEST_F(PlayRecord, AdCountIsSavedAndUploaded) {
     UserNetData::Instance().addAdCount();
     EXPECT_EQ(UserNetData::Instance().getUserNetInfo().adCount, 2);
     ASSERT_EQ(uploads().size(), 1u);
-    EXPECT_EQ(UserNetInfo::parse(uploads()[0].value)->adCount, 2);
+    EXPECT_EQ(protocol::parse<UserNetInfo>(uploads()[0].value)->adCount, 2);
 }
 
 TEST_F(PlayRecord, UnreadableStoredTextGivesTheDefaultRecordAndIsLogged) {

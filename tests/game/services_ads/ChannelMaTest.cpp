@@ -21,7 +21,7 @@ protected:
         Singletons::resetAll();
         EngineTest::TearDown();
     }
-    void storeConfig(const char* json) { CommHttpDataManager::Instance().saveCommConfig(*CommConfigBean::parse(json)); }
+    void storeConfig(const char* json) { CommHttpDataManager::Instance().saveCommConfig(*protocol::parse<CommConfigBean>(json)); }
 };
 
 TEST_F(ChannelMaTest, VersionCodeIsTheVersionWithoutItsDots) {

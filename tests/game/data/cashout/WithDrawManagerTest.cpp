@@ -72,7 +72,7 @@ protected:
         const auto& saved = WithDrawManager::Instance().savedUserData();
         ASSERT_FALSE(saved.empty());
         EXPECT_EQ(saved.back().key, "with_draw_info_new_every");
-        auto info = WithDrawInfo::parse(saved.back().value);
+        auto info = protocol::parse<WithDrawInfo>(saved.back().value);
         ASSERT_TRUE(info);
         WdConfigInfoBean bean = *WdData::Instance().wdConfigInfoBean;
         restart();
@@ -196,18 +196,18 @@ TEST(WithDrawRecords, JsonRoundTripKeepsEveryField) {
     info.loginDay = 6;
     bean.info = info;
 
-    auto back = WdConfigInfoBean::parse(bean.toText());
+    auto back = protocol::parse<WdConfigInfoBean>(protocol::toText(bean));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, bean);
-    EXPECT_EQ(info.toJson().begin().key(), "today_reward_value");
+    EXPECT_EQ(protocol::toJson(info).begin().key(), "today_reward_value");
 
     // The server's own text: members it leaves out keep their defaults, unknown ones are ignored.
-    auto fromServer = WdConfigInfoBean::parse(
+    auto fromServer = protocol::parse<WdConfigInfoBean>(
         R"({"money_level":[{"money":0.3,"count":1}],"start_transform_percent":50,"extra":true})");
     ASSERT_TRUE(fromServer);
     EXPECT_EQ(fromServer->money_level, (std::vector<WdMoneyLevel>{{*Decimal::parse("0.3"), 1}}));
     EXPECT_FALSE(fromServer->info);
-    EXPECT_EQ(WithDrawInfo::parse("{}")->lastDate, "");
+    EXPECT_EQ(protocol::parse<WithDrawInfo>("{}")->lastDate, "");
 }
 
 }  // namespace
