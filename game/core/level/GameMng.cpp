@@ -32,7 +32,7 @@ struct FlowSender : IMsgSender {
 
 std::vector<int> GameMng::ShopOrder() {
     std::optional<std::vector<int>> listed = CommHttpDataManager::Instance().getCommConfig().shop_config;
-    if (!listed || listed->empty()) listed = CommConfigBean::Shipped().shop_config;
+    if (!listed || listed->empty()) listed = shippedCommConfig().shop_config;
     std::vector<int> order;
     if (listed)
         for (int id : *listed) {
