@@ -58,14 +58,15 @@ const std::vector<Migration>& migrations() {
              "CREATE TABLE withdrawals (id @ID@, user_id BIGINT NOT NULL REFERENCES users (id), "
              "app_id BIGINT NOT NULL, amount BIGINT NOT NULL, client_t BIGINT NOT NULL, openid TEXT NOT NULL, "
              "day BIGINT NOT NULL, day_seq BIGINT NOT NULL, tier_seq BIGINT NOT NULL, status INTEGER NOT NULL, "
-             "approved INTEGER NOT NULL, transfer_ref TEXT NOT NULL UNIQUE, claimed_by TEXT, "
+             "approved INTEGER NOT NULL, transfer_ref TEXT NOT NULL, claimed_by TEXT, "
              "lease_until BIGINT NOT NULL DEFAULT 0, attempts BIGINT NOT NULL DEFAULT 0, answer_code BIGINT, "
              "answer_msg TEXT NOT NULL DEFAULT '', answer_message TEXT NOT NULL DEFAULT '', "
              "payment_no TEXT NOT NULL DEFAULT '', err_code TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL, "
              "updated_at BIGINT NOT NULL, UNIQUE (user_id, amount, client_t), UNIQUE (user_id, day, day_seq), "
              "UNIQUE (user_id, day, amount, tier_seq), CHECK (amount > 0))",
-             "CREATE INDEX withdrawals_user ON withdrawals (user_id, id)",
-             "CREATE INDEX withdrawals_open ON withdrawals (status, approved, lease_until)",
+             // A player's list reads the (user, day, slot) key backwards; the transfer reference
+             // is made of the (user, amount, time) key, so it is unique without an index of its own.
+             "CREATE INDEX withdrawals_open ON withdrawals (approved, lease_until) WHERE status = 1",
          }},
     };
     return list;

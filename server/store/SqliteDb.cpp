@@ -211,6 +211,8 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         }
     } lease{*this, acquire()};
     Connection& conn = *lease.conn;
+    std::unique_lock<std::mutex> writeTurn;
+    if (mode == TxMode::Write) writeTurn = std::unique_lock(writers_);
 
     constexpr int kAttempts = 8;
     thread_local std::minstd_rand jitter{std::random_device{}()};

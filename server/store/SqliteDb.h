@@ -45,6 +45,9 @@ private:
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;
     int open_ = 0;
+    // Write transactions of this process queue here rather than in SQLite's busy handler, which
+    // sleeps for milliseconds between tries while the lock is held for tens of microseconds.
+    std::mutex writers_;
 };
 
 }  // namespace server::store

@@ -20,7 +20,8 @@ inline constexpr std::string_view kWithdrawalByKey =
     "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE user_id = ? AND amount = ? AND client_t = ?";
 inline constexpr std::string_view kWithdrawalById = "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE id = ?";
 inline constexpr std::string_view kWithdrawalsOfUser =
-    "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE user_id = ? ORDER BY id DESC LIMIT ? OFFSET ?";
+    "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE user_id = ? ORDER BY day DESC, day_seq DESC "
+    "LIMIT ? OFFSET ?";
 inline constexpr std::string_view kWithdrawalsByStatus =
     "SELECT " SHOPLINK_WD_COLUMNS " FROM withdrawals WHERE (? = 0 OR status = ?) ORDER BY id LIMIT ?";
 inline constexpr std::string_view kWithdrawalsWaiting =
@@ -34,9 +35,12 @@ inline constexpr std::string_view kClaimWithdrawals =
 #undef SHOPLINK_WD_COLUMNS
 
 // Today's applications of a user, in all and of one amount: (user, day) and (user, day, amount).
-inline constexpr std::string_view kDayCount = "SELECT COUNT(*) FROM withdrawals WHERE user_id = ? AND day = ?";
+// Slots are numbered 1, 2, ... and never deleted, so the highest is the count, and it is one
+// look-up in the slot's unique index however many there are.
+inline constexpr std::string_view kDayCount =
+    "SELECT COALESCE(MAX(day_seq), 0) FROM withdrawals WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kDayTierCount =
-    "SELECT COUNT(*) FROM withdrawals WHERE user_id = ? AND day = ? AND amount = ?";
+    "SELECT COALESCE(MAX(tier_seq), 0) FROM withdrawals WHERE user_id = ? AND day = ? AND amount = ?";
 
 inline constexpr std::string_view kInsertWithdrawal =
     "INSERT INTO withdrawals (user_id, app_id, amount, client_t, openid, day, day_seq, tier_seq, status, approved, "
