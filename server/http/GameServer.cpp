@@ -8,7 +8,7 @@ GameServer::GameServer(service::Services& services, const HttpConfig& config, Re
     : config_(config), transport_(std::make_unique<Transport>(config.limits)), api_(services, config.apps), log_(log) {
     api_.install(*transport_);
     for (const auto& extra : config_.extraRoutes) extra(*transport_, api_);
-    transport_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    transport_->onAnswered([this](const httplib::Request& req, const httplib::Response& res) {
         std::int64_t user = Api::takeLoggedUser();
         if (!log_) return;
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -

@@ -28,6 +28,8 @@ namespace {
 thread_local Clock::time_point tlRequestStart;
 // Set by the accept thread's job wrapper: whether this new connection fits under the limit.
 thread_local bool tlAdmitted = true;
+// The status of the answer just written on this thread.
+thread_local int tlStatus = 0;
 
 int msUntil(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -331,6 +333,16 @@ Transport::Transport(const Limits& limits) : limits_(limits) {
     set_keep_alive_timeout(std::max(1, limits.idleTimeoutMs / 1000));
     set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, limits.keepAliveRequests)));
     new_task_queue = [this] { return new QueueHandle(*this); };
+    // Error answers end their connection (see serve); the client must be told so, or it would
+    // send its next request into a closing socket.
+    set_error_handler(HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Connection", "close");
+        return HandlerResponse::Unhandled;
+    }));
+    set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        tlStatus = res.status;
+        if (answered_) answered_(req, res);
+    });
 }
 
 Transport::~Transport() { stopWorkers(); }
@@ -396,9 +408,12 @@ void Transport::serve(Conn* c) {
         c->stream.startRequest(now + std::chrono::milliseconds(limits_.requestTimeoutMs));
         bool last = ++c->served >= limits_.keepAliveRequests;
         bool closed = false;
+        tlStatus = 0;
         bool ok = process_request(c->stream, last, closed, kNoSetup);
         c->stream.startRequest(Clock::time_point{});
-        if (!ok || closed || last) return closeConn(c);
+        // After an error answer the stream may be out of step (a refused body left unread, a
+        // request line that never ended): the connection ends with it.
+        if (!ok || closed || last || tlStatus >= 400) return closeConn(c);
     }
 }
 

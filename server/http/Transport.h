@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
@@ -55,6 +56,10 @@ public:
     // When the request now being handled on this thread started (for the request log).
     static std::chrono::steady_clock::time_point requestStart();
 
+    // Called after each answer is written (the library's logger slot is taken by this class).
+    using Answered = std::function<void(const httplib::Request&, const httplib::Response&)>;
+    void onAnswered(Answered fn) { answered_ = std::move(fn); }
+
     struct Conn;
     class Pool;
     class Parker;
@@ -71,6 +76,7 @@ private:
     friend class QueueHandle;
 
     Limits limits_;
+    Answered answered_;
     std::atomic<std::size_t> open_{0};
     std::atomic<std::uint64_t> refused_{0};
     std::atomic<bool> stopping_{false};
