@@ -74,16 +74,22 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
     const bool inlinePay = options_.payInlineUpTo >= 0 && units <= options_.payInlineUpTo;
     const std::string requestWorker = "req:" + options_.workerName;
 
-    // The application as stored by the transaction below, when there is one.
+    // The application as stored by the transactions below, when there is one.
     std::optional<store::Withdrawal> row;
-    auto recorded = guarded("withdrawal", [&]() -> R {
+    // What only reads decide runs first, outside the database's single writer: the session, a
+    // repeat, the account and the tier.
+    struct Checked {
+        std::int64_t tierCount = -1;
+        bool black = false;
+        std::string openid;
+    };
+    Checked checked;
+    auto looked = guarded("withdrawal", [&]() -> R {
         const std::int64_t now = clock_.now();
-        const std::int64_t day = serverDay(now);
-        return store_.write([&](store::Queries& q) -> R {
+        return store_.read([&](store::Queries& q) -> R {
             row.reset();
             if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
-            store::WithdrawQueries wq(q);
-            if (auto first = wq.byKey(caller.userId, units, r.t)) {
+            if (auto first = store::WithdrawQueries(q).byKey(caller.userId, units, r.t)) {
                 row = first;
                 WithdrawAnswer a = answerOf(*first);
                 a.repeated = true;
@@ -91,7 +97,6 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
             }
             auto user = q.user(caller.userId);
             if (!user) return R::failure(Code::NotFound, "no user " + std::to_string(caller.userId));
-
             auto keyIt = options_.configKeyByApp.find(caller.appId);
             const std::string& key = keyIt == options_.configKeyByApp.end() ? options_.configKey : keyIt->second;
             auto text = q.config(key);
@@ -102,33 +107,58 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
                                      [&](const protocol::WdMoneyLevel& l) { return l.money == r.amount; });
             if (tier == tiers->end())
                 return R::failure(Code::BadRequest, "withdraw_value " + r.amount.toString() + " is not a tier");
+            checked.tierCount = tier->count;
+            checked.black = user->isBlack == 2;
+            checked.openid = user->openid;
+            return R::success({});
+        });
+    });
+    if (!looked.ok() || row) {
+        if (!looked.ok() || row->status != 1 || row->answerCode >= 0 || !row->approved) return looked;
+    }
 
+    // Then the wallet, the day's slots, the debit and the record in one write transaction.
+    auto recorded = row ? looked : guarded("withdrawal", [&]() -> R {
+        const std::int64_t now = clock_.now();
+        const std::int64_t day = serverDay(now);
+        return store_.write([&](store::Queries& q) -> R {
+            row.reset();
+            store::WithdrawQueries wq(q);
+            if (auto first = wq.byKey(caller.userId, units, r.t)) {  // a repeat that came in meanwhile
+                row = first;
+                WithdrawAnswer a = answerOf(*first);
+                a.repeated = true;
+                return R::success(std::move(a));
+            }
             auto wallet = q.wallet(caller.userId);
             if (!wallet || wallet->balance < units) return refuse(wdcode::kBalance, "余额不足");
             const std::int64_t dayCount = wq.dayCount(caller.userId, day);
             const std::int64_t tierCount = wq.dayTierCount(caller.userId, day, units);
-            if (dayCount >= options_.maxPerDay || (tier->count >= 0 && tierCount >= tier->count))
+            if (dayCount >= options_.maxPerDay || (checked.tierCount >= 0 && tierCount >= checked.tierCount))
                 return refuse(wdcode::kDayLimit, "当日次数达到上限");
-            if (user->isBlack == 2) return refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
+            if (checked.black) return refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
             // The money goes to the account's own bound WeChat, never to an id the request names.
-            if (user->openid.empty())
+            if (checked.openid.empty())
                 return R::failure(Code::Refused, "bind a WeChat account before a withdrawal");
-            if (!r.openid.empty() && r.openid != user->openid)
+            if (!r.openid.empty() && r.openid != checked.openid)
                 return R::failure(Code::Refused, "openid is not the WeChat account bound to this user");
 
             const std::string ref = "wd" + std::to_string(caller.userId) + "-" + std::to_string(r.t) + "-" +
                                     std::to_string(units);
-            auto debit = Wallet::applyIn(q, caller.userId, -units, kDebitReason, ref, now);
-            if (!debit.ok()) {
-                if (debit.status.code == Code::Refused) return refuse(wdcode::kBalance, "余额不足");
-                return R::failure(std::move(debit.status));
-            }
+            // The debit and its ledger entry (the statements Wallet::applyIn runs, without the
+            // look-ups this transaction has made already). The guard in the statement keeps the
+            // balance from going below zero whatever ran since the read above.
+            auto balance = q.applyToWallet(caller.userId, -units, Wallet::kMaxBalanceUnits, now);
+            if (!balance) return refuse(wdcode::kBalance, "余额不足");
+            store::LedgerEntry entry{0, caller.userId, -units, *balance, std::string(kDebitReason), ref, now};
+            if (!q.insertLedger(entry)) throw store::RetryTransaction{};
+
             store::NewWithdrawal w;
             w.userId = caller.userId;
             w.appId = caller.appId;
             w.amount = units;
             w.clientT = r.t;
-            w.openid = user->openid;
+            w.openid = checked.openid;
             w.day = day;
             w.daySeq = dayCount + 1;
             w.tierSeq = tierCount + 1;
@@ -145,7 +175,7 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
             stored.appId = w.appId;
             stored.amount = w.amount;
             stored.clientT = w.clientT;
-            stored.openid = std::string(w.openid);
+            stored.openid = checked.openid;
             stored.day = w.day;
             stored.approved = w.approved;
             stored.transferRef = ref;
