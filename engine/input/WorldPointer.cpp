@@ -75,16 +75,16 @@ std::vector<Collider2D*> WorldPointer::hitTestAll(Vec2 screen) const {
         if (c->overlapPoint(world)) hits.push_back(c);
     }
     if (hits.size() < 2) return hits;
-    struct Key {
+    struct HitOrder {
         int sorting;
         float z;
         std::vector<int> path;
         bool persistent;
     };
-    std::vector<std::pair<Key, Collider2D*>> keyed;
+    std::vector<std::pair<HitOrder, Collider2D*>> keyed;
     for (Collider2D* c : hits) {
         const Node& n = c->node();
-        keyed.push_back({Key{sortingOrderOf(n), n.position().z, treePath(n), &topOf(n) == &engine_.persistentRoot()}, c});
+        keyed.push_back({HitOrder{sortingOrderOf(n), n.position().z, treePath(n), &topOf(n) == &engine_.persistentRoot()}, c});
     }
     // Front first: higher sorting order, then larger z, then later in the tree.
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
