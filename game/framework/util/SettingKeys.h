@@ -46,6 +46,15 @@ inline constexpr StringSetting Channel{
 inline constexpr StringSetting HostWxCode{
     .key = "host.wxCode", .maxLength = 256,
     .meaning = "code the desktop host's WeChat login hands over (a random one when unset)"};
+inline constexpr StringSetting HostWxAccount{
+    .key = "host.wxAccount", .maxLength = 64,
+    .meaning = "test account the desktop host's WeChat login asks the open-platform stand-in a code for"};
+inline constexpr StringSetting HostUdd{
+    .key = "host.udd", .maxLength = 128, .meaning = "anti-fraud device id the desktop host reports"};
+inline constexpr StringSetting WxApiUrl{
+    .key = "wx.apiUrl", .meaning = "base URL of the WeChat open platform (token exchange, authorization stand-in)"};
+inline constexpr StringSetting DeviceCheckUrl{
+    .key = "device.checkUrl", .meaning = "base URL of the device check service"};
 inline constexpr StringSetting NativeValue{
     .key = "native.<key>", .meaning = "the desktop host's answer for native value <key> (resource values: <key> itself)"};
 inline constexpr StringSetting ManifestValue{

@@ -5,9 +5,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/net/Http.h"
 #include "game/framework/util/SettingKeys.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/ToastView.h"
+#include "protocol/Envelope.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -53,6 +57,24 @@ std::string DesktopHost::getNativeResVal(const std::string& key) {
 }
 
 void DesktopHost::loginWx() {
+    // With a test account the open-platform stand-in hands out a real code for it, as the
+    // WeChat app would after the player agreed.
+    const std::string account = engine_.settings().get(setting::HostWxAccount);
+    const std::string api = engine_.settings().get(setting::WxApiUrl);
+    if (!account.empty() && !api.empty()) {
+        engine::Log::info(kTag, "loginWx: authorising the test account");
+        std::string base = api;
+        while (!base.empty() && base.back() == '/') base.pop_back();
+        engine_.http().get(base + "/wx/authorize?account=" + protocol::urlEscape(account), [](engine::HttpResponse r) {
+            auto j = r.status == 200 ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
+            if (!j.is_object() || !j.contains("code") || !j["code"].is_string()) {
+                engine::Log::warn(kTag, "loginWx: the stand-in gave no code (status " + std::to_string(r.status) + ")");
+                return;
+            }
+            AndroidSend::deliverToken(j["code"].get<std::string>());
+        });
+        return;
+    }
     std::string code = engine_.settings().get(setting::HostWxCode);
     if (code.empty()) code = "desktop-" + randomHex(engine_, 16);
     engine::Log::info(kTag, "loginWx: authorising");
@@ -65,6 +87,8 @@ void DesktopHost::requestPermission() {
 }
 
 void DesktopHost::vibrator(int milliseconds) { engine_.backend().vibrate(milliseconds); }
+
+std::string DesktopHost::getUDD() { return engine_.settings().get(setting::HostUdd); }
 
 std::string DesktopHost::getAndroidId() { return AndroidSend::deviceUniqueId(); }
 

@@ -16,7 +16,8 @@
 //                    "已保存分享内容"
 //   InstallApk       logged (a desktop build is updated by its installer)
 //   getAndroidId     AndroidSend::deviceUniqueId()
-//   getUDD, getALiYunSession, getSplashAdInfo  ""
+//   getUDD                 the setting host.udd ("" when unset)
+//   getALiYunSession, getSplashAdInfo  ""
 
 #include <filesystem>
 #include <string>
@@ -45,7 +46,7 @@ public:
     void vibrator(int milliseconds) override;
     std::string getSplashAdInfo() override { return {}; }
     std::string getAndroidId() override;
-    std::string getUDD() override { return {}; }
+    std::string getUDD() override;  // setting host.udd
     std::string getALiYunSession() override { return {}; }
     void InstallApk(const std::string& filePath) override;
     void openWeb(const std::string& url, const std::string& title) override;
