@@ -3,6 +3,10 @@
 // to the real server on loopback with a SQLite file, from the same number of client threads.
 // The last line prints the ratio of their medians; requests/s ratio = 1 / time ratio.
 //
+// Players apply as they do in the game: a few times a day each, under the day's limit. The
+// server's day turns every millisecond (a manual clock moved by a thread of the bench), so 64
+// players keep applying without reaching it.
+//
 //   bench_WithdrawBench [--wrk]   --wrk: also one wrk run of both routes at once (wrk on PATH)
 
 #include <benchmark/benchmark.h>
@@ -16,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <httplib.h>
 
@@ -45,7 +50,9 @@ constexpr int kThreads = 4;
 
 struct Rig {
     std::filesystem::path dir;
-    svc::SystemClock clock;
+    svc::ManualClock clock{1'800'000'000};
+    std::atomic<bool> stopping{false};
+    std::thread days;
     std::unique_ptr<server::store::Store> store;
     std::unique_ptr<svc::Services> services;
     server::standins::PaymentStandIn payments;
@@ -55,6 +62,7 @@ struct Rig {
     struct User {
         int id;
         std::string token;
+        std::string openid;
     };
     std::vector<User> users;
 
@@ -65,11 +73,13 @@ struct Rig {
             server::store::SqliteOptions{(dir / "server.db").string(), 5000, kThreads + 4});
         server::store::migrate(*db, clock.now());
         store = std::make_unique<server::store::Store>(std::move(db));
-        services = std::make_unique<svc::Services>(*store, clock, svc::ServiceOptions{});
+        svc::ServiceOptions serviceOptions;
+        serviceOptions.sessionTtlSeconds = std::int64_t{1} << 50;  // the days fly by
+        services = std::make_unique<svc::Services>(*store, clock, serviceOptions);
         (void)services->config.seed(svc::shippedSeeds());
         (void)services->config.set("shoplink_wd_1", R"({"money_level":[{"money":0.3,"count":-1}]})");
         svc::WithdrawalOptions wd;
-        wd.maxPerDay = 1 << 30;
+        wd.maxPerDay = 5;
         wd.payInlineUpTo = -1;  // the application alone: no transfer inside the request
         withdrawals = std::make_unique<svc::Withdrawals>(*store, clock, services->options(), wd, payments);
         server::http::HttpConfig config;
@@ -87,10 +97,19 @@ struct Rig {
             (void)services->wallet.apply(login.value.user.id, 1'000'000'000 * 100'000'000LL / 1000, "bench", "seed");
             (void)services->data.save({kApp, bound.value.sessionToken, login.value.user.id},
                                       std::vector<svc::EntryView>{{"user_info", std::string(600, 'x')}});
-            users.push_back({static_cast<int>(login.value.user.id), bound.value.sessionToken});
+            users.push_back({static_cast<int>(login.value.user.id), bound.value.sessionToken,
+                             "o-bench-" + std::to_string(i)});
         }
+        days = std::thread([this] {
+            while (!stopping) {
+                clock.advance(86400);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
     ~Rig() {
+        stopping = true;
+        days.join();
         server->stop();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -118,19 +137,19 @@ std::atomic<std::int64_t> nextT{1};
 
 void BM_WithdrawApply(benchmark::State& state) {
     Rig& r = rig();
-    const auto& user = r.users[static_cast<std::size_t>(state.thread_index())];
     httplib::Client client("127.0.0.1", r.port);
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
-    auto headers = headersFor(user.token);
     protocol::CacheRequest req;
-    req.user_id = user.id;
     req.app_id = static_cast<int>(kApp);
     req.wd_type = 1;
     req.withdraw_value = *Decimal::parse("0.3");
-    req.openid = "o-bench-" + std::to_string(state.thread_index());
     for (auto _ : state) {
         req.t = nextT++;
+        const auto& user = r.users[static_cast<std::size_t>(req.t) % r.users.size()];
+        req.user_id = user.id;
+        req.openid = user.openid;
+        auto headers = headersFor(user.token);
         auto body = *envelope().seal(protocol::toText(req));
         auto res = client.Post("/" + std::string(wire::kWithdrawApply), headers, body, "application/json");
         if (!res || res->status != 200) state.SkipWithError("withdraw request failed");
@@ -169,30 +188,33 @@ void wrkRun() {
     auto script = r.dir / "mixed.lua";
     std::ofstream lua(script);
     // Applications need fresh t values: sealed here, 20000 per thread, used in turn.
-    lua << "local bodies = {}\nlocal kinds = {}\nlocal tokens = {}\nlocal ids = {}\n";
+    lua << "local bodies = {}\nlocal tokens = {}\n";
     const int kPerThread = 20000;
     for (int t = 0; t < 4; ++t) {
-        const auto& user = r.users[static_cast<std::size_t>(10 + t)];
-        lua << "tokens[" << t + 1 << "] = \"" << user.token << "\"\nbodies[" << t + 1 << "] = {";
-        if (t % 2 == 0) {
-            protocol::CacheRequest req;
-            req.user_id = user.id;
-            req.app_id = static_cast<int>(kApp);
-            req.wd_type = 1;
-            req.withdraw_value = *Decimal::parse("0.3");
-            req.openid = "o-bench-" + std::to_string(10 + t);
-            for (int i = 0; i < kPerThread; ++i) {
+        lua << "bodies[" << t + 1 << "] = {}\ntokens[" << t + 1 << "] = {}\n";
+        const int count = t % 2 == 0 ? kPerThread : static_cast<int>(r.users.size());
+        for (int i = 0; i < count; ++i) {
+            const auto& user = r.users[static_cast<std::size_t>(i * 2 + t) % r.users.size()];
+            std::string sealed;
+            if (t % 2 == 0) {
+                protocol::CacheRequest req;
+                req.user_id = user.id;
+                req.app_id = static_cast<int>(kApp);
+                req.wd_type = 1;
+                req.withdraw_value = *Decimal::parse("0.3");
+                req.openid = user.openid;
                 req.t = 1'000'000'000 + t * kPerThread + i;
-                lua << "\"" << *envelope().seal(protocol::toText(req)) << "\",";
+                sealed = *envelope().seal(protocol::toText(req));
+            } else {
+                protocol::UserDataGetRequest req;
+                req.user_id = user.id;
+                req.app_id = static_cast<int>(kApp);
+                req.key = {"user_info"};
+                sealed = *envelope().seal(protocol::toText(req));
             }
-        } else {
-            protocol::UserDataGetRequest req;
-            req.user_id = user.id;
-            req.app_id = static_cast<int>(kApp);
-            req.key = {"user_info"};
-            lua << "\"" << *envelope().seal(protocol::toText(req)) << "\"";
+            lua << "bodies[" << t + 1 << "][" << i + 1 << "] = \"" << sealed << "\"\n";
+            lua << "tokens[" << t + 1 << "][" << i + 1 << "] = \"" << user.token << "\"\n";
         }
-        lua << "}\n";
     }
     lua << R"LUA(
 local n = 0
@@ -205,15 +227,16 @@ end
 function init(args)
   path = (index % 2 == 1) and "/en/set/userwithdraw" or "/en/get/userdata"
   mine = bodies[index]
+  mytokens = tokens[index]
   cursor = 0
   answered = 0
   wrk.headers["lang"] = "cn"
   wrk.headers["iv"] = ")LUA" << kIv << R"LUA("
   wrk.headers["app_id"] = ")LUA" << kApp << R"LUA("
-  wrk.headers["Session-Token"] = tokens[index]
 end
 function request()
   cursor = cursor % #mine + 1
+  wrk.headers["Session-Token"] = mytokens[cursor]
   return wrk.format("POST", path, nil, mine[cursor])
 end
 function response(status, headers, body)
