@@ -63,10 +63,12 @@ const std::vector<Migration>& migrations() {
              "answer_msg TEXT NOT NULL DEFAULT '', answer_message TEXT NOT NULL DEFAULT '', "
              "payment_no TEXT NOT NULL DEFAULT '', err_code TEXT NOT NULL DEFAULT '', created_at BIGINT NOT NULL, "
              "updated_at BIGINT NOT NULL, UNIQUE (user_id, amount, client_t), UNIQUE (user_id, day, day_seq), "
-             "UNIQUE (user_id, day, amount, tier_seq), CHECK (amount > 0))",
+             "CHECK (amount > 0))",
              // A player's list reads the (user, day, slot) key backwards; the transfer reference
              // is made of the (user, amount, time) key, so it is unique without an index of its own.
-             "CREATE INDEX withdrawals_open ON withdrawals (approved, lease_until) WHERE status = 1",
+             // Two applications of one day cannot take one day slot, so the tier count needs no key
+             // of its own. The workers' queue holds only what they may take.
+             "CREATE INDEX withdrawals_payable ON withdrawals (lease_until) WHERE status = 1 AND approved = 1",
          }},
     };
     return list;

@@ -2,10 +2,9 @@
 // The statements of withdrawal applications and their payouts (portable SQL, see Db.h).
 //
 // Once-only rules are keys: one application per (user, amount, client time) — the client sends
-// no request id, so that triple is how a repeated request is recognised; one transfer reference
-// per application; and one slot per (user, day, n) and (user, day, amount, n), so two
-// applications racing for the last slot of a day cannot both be stored, whatever the backend's
-// isolation.
+// no request id, so that triple is how a repeated request is recognised — and one slot per
+// (user, day, n), so two applications of one user and day never both count as the n-th, whatever
+// the backend's isolation (the loser re-runs and counts again).
 
 #include <string_view>
 
@@ -35,12 +34,12 @@ inline constexpr std::string_view kClaimWithdrawals =
 #undef SHOPLINK_WD_COLUMNS
 
 // Today's applications of a user, in all and of one amount: (user, day) and (user, day, amount).
-// Slots are numbered 1, 2, ... and never deleted, so the highest is the count, and it is one
-// look-up in the slot's unique index however many there are.
+// Slots are numbered 1, 2, ... and never deleted, so the highest is the count: one look-up in
+// the slot key. The tier count walks the same key over the day's few rows.
 inline constexpr std::string_view kDayCount =
     "SELECT COALESCE(MAX(day_seq), 0) FROM withdrawals WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kDayTierCount =
-    "SELECT COALESCE(MAX(tier_seq), 0) FROM withdrawals WHERE user_id = ? AND day = ? AND amount = ?";
+    "SELECT COUNT(*) FROM withdrawals WHERE user_id = ? AND day = ? AND amount = ?";
 
 inline constexpr std::string_view kInsertWithdrawal =
     "INSERT INTO withdrawals (user_id, app_id, amount, client_t, openid, day, day_seq, tier_seq, status, approved, "
