@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <cstdint>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -105,9 +105,10 @@ struct ContextFree {
 using Context = std::unique_ptr<EVP_CIPHER_CTX, ContextFree>;
 
 // Per thread, the contexts of the last few keys, already keyed: servers hold a test and a
-// release key, clients one.
+// release key, clients one. Found by key, so a caller that makes an Envelope per request still
+// pays for the key set-up only once per thread; the IV is set again on every call.
 struct KeyedContexts {
-    std::uint64_t id = 0;
+    std::string key;  // empty: unused (no valid key is empty)
     Context encrypt;
     Context decrypt;
 };
@@ -118,22 +119,20 @@ struct ThreadCiphers {
 };
 thread_local ThreadCiphers threadCiphers;
 
-std::atomic<std::uint64_t> nextId{1};
-
 // A context ready to run from the start of a message: keyed once per thread, then only its IV
 // (and with it the chaining and padding state) is reset.
-EVP_CIPHER_CTX* contextFor(std::uint64_t id, std::string_view key, std::string_view iv, bool encrypt) {
+EVP_CIPHER_CTX* contextFor(std::string_view key, std::string_view iv, bool encrypt) {
     ThreadCiphers& t = threadCiphers;
     KeyedContexts* slot = nullptr;
     for (KeyedContexts& s : t.slots) {
-        if (s.id == id) {
+        if (!s.key.empty() && s.key == key) {
             slot = &s;
             break;
         }
     }
     if (!slot) {
         slot = &t.slots[t.next++ % t.slots.size()];
-        slot->id = id;
+        slot->key = key;
         slot->encrypt.reset();
         slot->decrypt.reset();
     }
@@ -173,7 +172,7 @@ int hexValue(char c) {
 }  // namespace
 
 Envelope::Envelope(std::string_view key, std::string_view iv, std::size_t maxText)
-    : key_(key), iv_(iv), maxText_(maxText), id_(nextId.fetch_add(1, std::memory_order_relaxed)) {}
+    : key_(key), iv_(iv), maxText_(maxText) {}
 
 Result<Envelope> Envelope::make(std::string_view key, std::string_view iv, std::size_t maxText) {
     if (!cipherFor(key.size())) return Result<Envelope>::failure(WireError::BadKey);
@@ -186,7 +185,7 @@ Result<Envelope> Envelope::make(std::string_view key, std::string_view iv, std::
 Result<std::string> Envelope::seal(std::string_view plain) const {
     using R = Result<std::string>;
     if (plain.size() > maxText_) return R::failure(WireError::TooLarge);
-    EVP_CIPHER_CTX* ctx = contextFor(id_, key_, iv_, true);
+    EVP_CIPHER_CTX* ctx = contextFor(key_, iv_, true);
     if (!ctx) return R::failure(WireError::CipherFailure);
 
     std::vector<std::uint8_t>& buf = threadCiphers.scratch;
@@ -218,7 +217,7 @@ Result<std::string> Envelope::open(std::string_view base64) const {
     if (decoded < 0) return R::failure(WireError::BadBase64);
     if (decoded == 0 || decoded % long(kBlock) != 0) return R::failure(WireError::BadLength);
 
-    EVP_CIPHER_CTX* ctx = contextFor(id_, key_, iv_, false);
+    EVP_CIPHER_CTX* ctx = contextFor(key_, iv_, false);
     if (!ctx) return R::failure(WireError::CipherFailure);
     int written = 0, last = 0;
     if (EVP_DecryptUpdate(ctx, bytes, &written, bytes, static_cast<int>(decoded)) != 1) {

@@ -3,15 +3,15 @@
 // Base64 on one line. The key string's bytes are the AES key, so its length (16, 24 or 32)
 // picks AES-128, -192 or -256; the IV is a 16-character string the caller owns.
 //
-// An Envelope is an immutable value, safe to share between threads. Each thread keeps its own
-// cipher contexts with the key already expanded, so a call costs one IV reset, not a key setup.
+// An Envelope is an immutable value, safe to share between threads. Each thread keeps cipher
+// contexts for its last few keys with the key already expanded, so a call costs one IV reset,
+// not a key set-up, even when the caller makes a fresh Envelope for each request.
 // Decoding is strict and bounded: garbage of any kind comes back as a WireError, never as an
 // exception or an out-of-bounds read.
 //
 // CBC gives secrecy only. Integrity and authorisation are the session's business, not this one's.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -55,8 +55,6 @@ private:
     std::string key_;
     std::string iv_;
     std::size_t maxText_;
-    // Names the key for the per-thread context cache; copies share it (same key and IV).
-    std::uint64_t id_;
 };
 
 // Base64, standard alphabet with "=" padding, no line breaks.

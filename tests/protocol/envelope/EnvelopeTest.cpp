@@ -169,10 +169,11 @@ TEST(Envelope, BodiesAboveTheLimitAreRefusedBeforeDecoding) {
 }
 
 // Each thread keeps keyed cipher contexts for a few keys; more keys than that, used in turn,
-// and a failure in between must never make one key's context serve another.
+// one key with two IVs, and a failure in between must never make one context serve another.
 TEST(Envelope, ManyKeysInTurnAndAFailureInBetweenKeepEachKeyApart) {
     std::vector<Envelope> envelopes;
     for (int i = 0; i < 6; ++i) envelopes.push_back(make(std::string(16, char('a' + i))));
+    envelopes.push_back(make(std::string(16, 'a'), "0000000000000000"));
     std::vector<std::string> sealed;
     for (auto& e : envelopes) sealed.push_back(*e.seal("same text"));
     for (int round = 0; round < 3; ++round) {
@@ -185,8 +186,8 @@ TEST(Envelope, ManyKeysInTurnAndAFailureInBetweenKeepEachKeyApart) {
             EXPECT_EQ(*opened, "same text");
         }
     }
-    Envelope copy = envelopes[2];
-    EXPECT_EQ(*copy.open(sealed[2]), "same text");
+    // A fresh Envelope per request with the same key and IV seals the same text.
+    EXPECT_EQ(*make(std::string(16, 'c')).seal("same text"), sealed[2]);
 }
 
 TEST(Envelope, ThreadsShareOneEnvelope) {
