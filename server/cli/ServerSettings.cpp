@@ -139,6 +139,7 @@ SettingsResult parseSettings(const std::string& text, const std::string& origin)
         r.integer(*l, "request_timeout_ms", "limits", s.limits.requestTimeoutMs, 1, 3'600'000);
         r.integer(*l, "idle_timeout_ms", "limits", s.limits.idleTimeoutMs, 1, 3'600'000);
         r.integer(*l, "keep_alive_requests", "limits", s.limits.keepAliveRequests, 1, 1'000'000'000);
+        r.integer(*l, "keep_alive_grace_us", "limits", s.limits.keepAliveGraceUs, 0, 1'000'000);
     }
     if (const Json* st = r.member(root, "store", "")) {
         r.integer(*st, "busy_timeout_ms", "store", s.busyTimeoutMs, 1, 600'000);

@@ -9,7 +9,7 @@
 //     },
 //     "limits":   {"workers": 8, "max_connections": 512, "max_body_bytes": 4194304,
 //                  "read_timeout_ms": 5000, "write_timeout_ms": 5000, "request_timeout_ms": 15000,
-//                  "idle_timeout_ms": 30000, "keep_alive_requests": 10000},
+//                  "idle_timeout_ms": 30000, "keep_alive_requests": 10000, "keep_alive_grace_us": 2000},
 //     "store":    {"busy_timeout_ms": 5000, "connections": 0},
 //     "sessions": {"ttl_hours": 720, "per_user": 20},
 //     "data":     {"max_key_bytes": 256, "max_value_bytes": 1048576, "max_entries": 100},

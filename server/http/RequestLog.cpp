@@ -10,6 +10,10 @@ namespace server::http {
 namespace {
 
 constexpr std::size_t kMaxPending = 8u << 20;
+// The writer wakes on its own this often, or at once when this much waits: a wake-up per line
+// would cost a system call per request.
+constexpr auto kFlushEvery = std::chrono::milliseconds(20);
+constexpr std::size_t kWakeAt = 64 * 1024;
 constexpr std::size_t kMaxPath = 200;
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -95,8 +99,8 @@ void RequestLog::write(const RequestLine& line) {
             ++dropped_;
             return;
         }
-        wake = pending_.empty();
         pending_ += text;
+        wake = pending_.size() >= kWakeAt && pending_.size() - text.size() < kWakeAt;
     }
     if (wake) cv_.notify_one();
 }
@@ -104,6 +108,8 @@ void RequestLog::write(const RequestLine& line) {
 void RequestLog::flush() {
     if (sink_) return;
     std::unique_lock lock(mutex_);
+    flushWanted_ = true;
+    cv_.notify_one();
     flushed_.wait(lock, [&] { return pending_.empty() && !writing_; });
 }
 
@@ -116,8 +122,13 @@ void RequestLog::run() {
     std::string batch;
     std::unique_lock lock(mutex_);
     for (;;) {
-        cv_.wait(lock, [&] { return stop_ || !pending_.empty(); });
-        if (pending_.empty() && stop_) return;
+        cv_.wait_for(lock, kFlushEvery, [&] { return stop_ || flushWanted_ || pending_.size() >= kWakeAt; });
+        flushWanted_ = false;
+        if (pending_.empty()) {
+            flushed_.notify_all();
+            if (stop_) return;
+            continue;
+        }
         batch.swap(pending_);
         writing_ = true;
         lock.unlock();

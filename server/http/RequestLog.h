@@ -49,6 +49,7 @@ private:
     std::condition_variable flushed_;
     std::string pending_;
     bool writing_ = false;
+    bool flushWanted_ = false;
     bool stop_ = false;
     std::uint64_t dropped_ = 0;
     std::thread thread_;

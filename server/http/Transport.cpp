@@ -72,8 +72,9 @@ void ipAndPort(const sockaddr_storage& addr, std::string& ip, int& port) {
     ip = text;
 }
 
-// One connection's byte stream for the library's parser: buffered reads, and every wait bounded
-// by its time-out and by the deadline of the request in progress.
+// One connection's byte stream for the library's parser: buffered reads and writes, and every
+// wait bounded by its time-out and by the deadline of the request in progress. Writes collect
+// until the answer is complete (or a read must wait), so head and body leave in one segment.
 class SockStream final : public httplib::Stream {
 public:
     SockStream(int fd, const Limits& limits) : fd_(fd), readMs_(limits.readTimeoutMs), writeMs_(limits.writeTimeoutMs) {}
@@ -87,9 +88,11 @@ public:
     ssize_t read(char* ptr, size_t size) override {
         if (size == 0) return 0;
         if (buffered()) return take(ptr, size);
+        // The peer may be waiting for what we wrote (a "100 Continue") before it sends more.
+        if (!flush()) return -1;
         if (!waitFor(fd_, POLLIN, boundedBy(readMs_))) return -1;
-        if (size >= buf_.size()) return recvSome(ptr, size);
-        ssize_t n = recvSome(buf_.data(), buf_.size());
+        if (size >= in_.size()) return recvSome(ptr, size);
+        ssize_t n = recvSome(in_.data(), in_.size());
         if (n <= 0) return n;
         begin_ = 0;
         end_ = static_cast<std::size_t>(n);
@@ -97,33 +100,52 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!waitFor(fd_, POLLOUT, boundedBy(writeMs_))) return -1;
-        for (;;) {
-            ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-            if (n >= 0 || errno != EINTR) return n;
+        if (out_.size() + size > kMaxPending) {
+            if (!flush()) return -1;
+            if (size > kMaxPending) return sendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
         }
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+
+    // Sends what the answer left in the buffer; false when the peer did not take it in time.
+    bool flush() {
+        if (out_.empty()) return true;
+        bool ok = sendAll(out_.data(), out_.size());
+        out_.clear();
+        return ok;
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ipAndPort(addr, ip, port);
+        if (remotePort_ < 0) {
+            sockaddr_storage addr{};
+            socklen_t len = sizeof addr;
+            if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ipAndPort(addr, remoteIp_, remotePort_);
+        }
+        ip = remoteIp_;
+        port = remotePort_;
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ipAndPort(addr, ip, port);
+        if (localPort_ < 0) {
+            sockaddr_storage addr{};
+            socklen_t len = sizeof addr;
+            if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ipAndPort(addr, localIp_, localPort_);
+        }
+        ip = localIp_;
+        port = localPort_;
     }
     socket_t socket() const override { return fd_; }
 
 private:
+    static constexpr std::size_t kMaxPending = 64 * 1024;
+
     int boundedBy(int timeoutMs) const {
         if (deadline_ == Clock::time_point{}) return timeoutMs;
         return std::min(timeoutMs, msUntil(deadline_));
     }
     ssize_t take(char* ptr, size_t size) {
         std::size_t n = std::min(size, end_ - begin_);
-        std::memcpy(ptr, buf_.data() + begin_, n);
+        std::memcpy(ptr, in_.data() + begin_, n);
         begin_ += n;
         return static_cast<ssize_t>(n);
     }
@@ -133,14 +155,33 @@ private:
             if (n >= 0 || errno != EINTR) return n;
         }
     }
+    bool sendAll(const char* ptr, size_t size) {
+        while (size > 0) {
+            ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                ptr += n;
+                size -= static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(fd_, POLLOUT, boundedBy(writeMs_)))
+                continue;
+            return false;
+        }
+        return true;
+    }
 
     int fd_;
     int readMs_;
     int writeMs_;
     Clock::time_point deadline_{};
-    std::array<char, 16 * 1024> buf_{};
+    std::array<char, 16 * 1024> in_{};
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::string out_;
+    // The library asks for both addresses on every request; they do not change.
+    mutable std::string remoteIp_, localIp_;
+    mutable int remotePort_ = -1, localPort_ = -1;
 };
 
 }  // namespace
@@ -150,174 +191,27 @@ struct Transport::Conn {
     int fd;
     SockStream stream;
     int served = 0;
-    Clock::time_point idleDeadline{};
+    bool registered = false;  // in the epoll set (disarmed while a worker has it)
+    std::atomic<bool> parked{false};
+    std::atomic<std::int64_t> idleDeadlineMs{0};  // steady clock, for the sweep
 };
 
-// A fixed set of worker threads over one queue of jobs.
-class Transport::Pool {
-public:
-    explicit Pool(int workers) {
-        for (int i = 0; i < std::max(1, workers); ++i) threads_.emplace_back([this] { run(); });
-    }
-    ~Pool() { shutdown(); }
+namespace {
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
-    void submit(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-            waiting_.store(jobs_.size(), std::memory_order_relaxed);
-        }
-        cv_.notify_one();
-    }
-    std::size_t waiting() const { return waiting_.load(std::memory_order_relaxed); }
-
-    void shutdown() {
-        {
-            std::lock_guard lock(mutex_);
-            if (stop_) return;
-            stop_ = true;
-        }
-        cv_.notify_all();
-        for (auto& t : threads_) t.join();
-    }
-
-private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                cv_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;  // stopping, and nothing left to finish
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-                waiting_.store(jobs_.size(), std::memory_order_relaxed);
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
-    std::atomic<std::size_t> waiting_{0};
-    bool stop_ = false;
-    std::vector<std::thread> threads_;
-};
-
-// Connections between requests: an epoll set; a readable one goes back to the pool, a silent
-// one is closed when its idle time runs out.
-class Transport::Parker {
-public:
-    explicit Parker(Transport& t) : t_(t) {
-        ep_ = ::epoll_create1(EPOLL_CLOEXEC);
-        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        epoll_event ev{};
-        ev.events = EPOLLIN;
-        ev.data.ptr = nullptr;
-        ::epoll_ctl(ep_, EPOLL_CTL_ADD, wake_, &ev);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~Parker() {
-        stop();
-        ::close(wake_);
-        ::close(ep_);
-    }
-
-    void park(Conn* c) {
-        {
-            std::lock_guard lock(mutex_);
-            if (!stopped_) {
-                parked_.insert(c);
-                epoll_event ev{};
-                ev.events = EPOLLIN | EPOLLRDHUP;
-                ev.data.ptr = c;
-                if (::epoll_ctl(ep_, EPOLL_CTL_ADD, c->fd, &ev) == 0) return;
-                parked_.erase(c);
-            }
-        }
-        t_.closeConn(c);
-    }
-
-    void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            if (stopped_) return;
-            stopped_ = true;
-        }
-        wakeUp();
-        thread_.join();
-        // The thread is gone: nobody else touches these lists any more.
-        for (Conn* c : parked_) t_.closeConn(c);
-        parked_.clear();
-    }
-
-private:
-    void wakeUp() {
-        std::uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
-    }
-
-    void run() {
-        std::array<epoll_event, 256> events{};
-        auto nextSweep = Clock::now();
-        for (;;) {
-            int n = ::epoll_wait(ep_, events.data(), static_cast<int>(events.size()), 100);
-            std::vector<Conn*> ready, expired;
-            {
-                std::lock_guard lock(mutex_);
-                if (stopped_) return;
-                for (int i = 0; i < n; ++i) {
-                    if (events[i].data.ptr == nullptr) {
-                        std::uint64_t count;
-                        [[maybe_unused]] ssize_t r = ::read(wake_, &count, sizeof count);
-                        continue;
-                    }
-                    Conn* c = static_cast<Conn*>(events[i].data.ptr);
-                    if (parked_.erase(c) == 0) continue;
-                    ::epoll_ctl(ep_, EPOLL_CTL_DEL, c->fd, nullptr);
-                    ready.push_back(c);
-                }
-                auto now = Clock::now();
-                if (now >= nextSweep) {
-                    for (auto it = parked_.begin(); it != parked_.end();) {
-                        if ((*it)->idleDeadline <= now) {
-                            ::epoll_ctl(ep_, EPOLL_CTL_DEL, (*it)->fd, nullptr);
-                            expired.push_back(*it);
-                            it = parked_.erase(it);
-                        } else {
-                            ++it;
-                        }
-                    }
-                    nextSweep = now + std::chrono::milliseconds(100);
-                }
-            }
-            for (Conn* c : ready) t_.pool_->submit([this, c] { t_.serve(c); });
-            for (Conn* c : expired) t_.closeConn(c);
-        }
-    }
-
-    Transport& t_;
-    int ep_ = -1;
-    int wake_ = -1;
-    std::mutex mutex_;
-    std::unordered_set<Conn*> parked_;
-    bool stopped_ = false;
-    std::thread thread_;
-};
-
-// What the library's accept loop sees as its task queue. It runs on the accept thread, in
-// accept order, so admission under the connection limit is decided in that order too.
+// What the library's accept loop sees as its task queue. It runs each new connection's job on
+// the accept thread itself: admission under the limit, in accept order, and registration in
+// the epoll set take no time and never wait for the client.
 class QueueHandle final : public httplib::TaskQueue {
 public:
     explicit QueueHandle(Transport& t) : t_(t) { t_.startWorkers(); }
     void enqueue(std::function<void()> fn) override {
-        bool admit = t_.open_.fetch_add(1) < t_.limits_.maxConnections;
-        if (!admit) t_.open_.fetch_sub(1);
-        t_.pool_->submit([fn = std::move(fn), admit] {
-            tlAdmitted = admit;
-            fn();
-        });
+        tlAdmitted = t_.open_.fetch_add(1) < t_.limits_.maxConnections;
+        if (!tlAdmitted) t_.open_.fetch_sub(1);
+        fn();
     }
     void shutdown() override { t_.stopWorkers(); }
 
@@ -355,23 +249,69 @@ void Transport::widenBacklog() {
 Clock::time_point Transport::requestStart() { return tlRequestStart; }
 
 void Transport::startWorkers() {
+    stopWorkers();
     stopping_ = false;
-    pool_ = std::make_unique<Pool>(limits_.workers);
-    parker_ = std::make_unique<Parker>(*this);
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event ev{};
+    ev.events = EPOLLIN;  // level-triggered: once written it wakes every worker in turn
+    ev.data.ptr = nullptr;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
+    nextSweep_ = Clock::now();
+    for (int i = 0; i < std::max(1, limits_.workers); ++i) workers_.emplace_back([this] { work(); });
 }
 
 void Transport::stopWorkers() {
-    if (!pool_) return;
+    if (workers_.empty()) return;
     stopping_ = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake_, &one, sizeof one);
     {
         // Wake every worker blocked on a connection: their reads end at once.
         std::lock_guard lock(connsMutex_);
         for (Conn* c : conns_) ::shutdown(c->fd, SHUT_RDWR);
     }
-    parker_->stop();
-    pool_->shutdown();
-    parker_.reset();
-    pool_.reset();
+    for (auto& t : workers_) t.join();
+    workers_.clear();
+    // Only parked connections are left, and no thread but this one.
+    std::vector<Conn*> left;
+    {
+        std::lock_guard lock(connsMutex_);
+        left.assign(conns_.begin(), conns_.end());
+    }
+    for (Conn* c : left) closeConn(c);
+    ::close(wake_);
+    ::close(epoll_);
+    wake_ = epoll_ = -1;
+}
+
+void Transport::work() {
+    for (;;) {
+        epoll_event ev{};
+        ++idleWorkers_;
+        int n = ::epoll_wait(epoll_, &ev, 1, 100);
+        --idleWorkers_;
+        if (stopping_) return;
+        if (n == 1 && ev.data.ptr) {
+            Conn* c = static_cast<Conn*>(ev.data.ptr);
+            c->parked.store(false, std::memory_order_relaxed);
+            serve(c);
+        }
+        sweep();
+    }
+}
+
+void Transport::sweep() {
+    std::unique_lock turn(sweepMutex_, std::try_to_lock);
+    if (!turn || Clock::now() < nextSweep_) return;
+    nextSweep_ = Clock::now() + std::chrono::milliseconds(100);
+    const std::int64_t now = steadyMs();
+    // A connection silent past its idle time is shut down, not closed: the worker that wakes
+    // for its end of file closes it, so nobody frees a connection another thread holds.
+    std::lock_guard lock(connsMutex_);
+    for (Conn* c : conns_)
+        if (c->parked.load(std::memory_order_relaxed) && c->idleDeadlineMs.load(std::memory_order_relaxed) <= now)
+            ::shutdown(c->fd, SHUT_RDWR);
 }
 
 bool Transport::process_and_close_socket(socket_t sock) {
@@ -391,7 +331,8 @@ bool Transport::process_and_close_socket(socket_t sock) {
         std::lock_guard lock(connsMutex_);
         conns_.insert(c);
     }
-    serve(c);
+    // Parked at once: a worker takes it when its first request arrives.
+    park(c);
     return true;
 }
 
@@ -400,7 +341,7 @@ void Transport::serve(Conn* c) {
     for (;;) {
         if (stopping_) return closeConn(c);
         if (!c->stream.buffered()) {
-            int grace = pool_->waiting() == 0 ? limits_.keepAliveGraceUs : 0;
+            int grace = idleWorkers_.load(std::memory_order_relaxed) > 0 ? limits_.keepAliveGraceUs : 0;
             if (!readableWithin(c->fd, grace)) return park(c);
         }
         auto now = Clock::now();
@@ -410,6 +351,7 @@ void Transport::serve(Conn* c) {
         bool closed = false;
         tlStatus = 0;
         bool ok = process_request(c->stream, last, closed, kNoSetup);
+        ok = c->stream.flush() && ok;
         c->stream.startRequest(Clock::time_point{});
         // After an error answer the stream may be out of step (a refused body left unread, a
         // request line that never ended): the connection ends with it.
@@ -418,15 +360,24 @@ void Transport::serve(Conn* c) {
 }
 
 void Transport::park(Conn* c) {
-    c->idleDeadline = Clock::now() + std::chrono::milliseconds(limits_.idleTimeoutMs);
-    parker_->park(c);
+    c->idleDeadlineMs.store(steadyMs() + limits_.idleTimeoutMs, std::memory_order_relaxed);
+    c->parked.store(true, std::memory_order_relaxed);
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    ev.data.ptr = c;
+    int op = c->registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+    c->registered = true;  // before the call: once armed, another worker may own it at once
+    if (::epoll_ctl(epoll_, op, c->fd, &ev) != 0) {
+        c->parked.store(false, std::memory_order_relaxed);
+        closeConn(c);
+    }
 }
 
 void Transport::closeConn(Conn* c) {
     {
         std::lock_guard lock(connsMutex_);
         conns_.erase(c);
-        ::close(c->fd);
+        ::close(c->fd);  // leaves the epoll set with it
     }
     delete c;
     open_.fetch_sub(1);

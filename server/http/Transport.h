@@ -4,15 +4,18 @@
 //
 // cpp-httplib gives each connection a worker thread for as long as the connection lives, so a
 // few idle keep-alive clients can hold every worker. Here a worker holds a connection only while
-// a request is being read, answered and written: between requests the connection waits in an
-// epoll set ("parked") and costs no thread. Bounds, all from the settings:
-//   - a fixed pool of workers;
+// a request is being read, answered and written. Between requests the connection waits in one
+// epoll set that the idle workers themselves wait on ("parked"): it costs no thread, and the
+// worker that wakes for its next request serves it without a hand-over. Bounds, all from the
+// settings:
+//   - a fixed set of workers;
 //   - at most maxConnections open connections; the next ones get a 503 and are closed, in the
 //     order they were accepted;
 //   - each read and write waits at most its time-out, and a whole request (first byte to last
 //     byte of the answer) at most requestTimeoutMs, so a client that trickles bytes is cut off;
 //   - a parked connection is closed after idleTimeoutMs of silence;
-//   - bodies above maxBodyBytes are refused (413) before they are read.
+//   - bodies above maxBodyBytes are refused (413) before they are read;
+//   - after an error answer (4xx, 5xx) the connection is closed, and the answer says so.
 
 #include <sys/types.h>
 
@@ -23,7 +26,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include <httplib.h>
 
@@ -38,9 +43,9 @@ struct Limits {
     int requestTimeoutMs = 15000;
     int idleTimeoutMs = 30000;
     int keepAliveRequests = 10000;  // answers per connection before it is closed
-    // How long a worker waits for a connection's next request before parking it, when no other
-    // connection is waiting for a worker. Keeps a busy keep-alive client on its thread.
-    int keepAliveGraceUs = 200;
+    // How long a worker waits for a connection's next request before parking it, while another
+    // worker is idle. Keeps a busy keep-alive client on its thread.
+    int keepAliveGraceUs = 2000;
 };
 
 class Transport : public httplib::Server {
@@ -61,15 +66,15 @@ public:
     void onAnswered(Answered fn) { answered_ = std::move(fn); }
 
     struct Conn;
-    class Pool;
-    class Parker;
 
 private:
     bool process_and_close_socket(socket_t sock) override;
 
+    void work();
     void serve(Conn* c);
     void park(Conn* c);
     void closeConn(Conn* c);
+    void sweep();
     void startWorkers();
     void stopWorkers();
 
@@ -80,10 +85,14 @@ private:
     std::atomic<std::size_t> open_{0};
     std::atomic<std::uint64_t> refused_{0};
     std::atomic<bool> stopping_{false};
-    std::unique_ptr<Pool> pool_;
-    std::unique_ptr<Parker> parker_;
+    std::atomic<int> idleWorkers_{0};
+    int epoll_ = -1;
+    int wake_ = -1;  // readable once stopping: wakes every worker
+    std::vector<std::thread> workers_;
+    std::mutex sweepMutex_;
+    std::chrono::steady_clock::time_point nextSweep_{};
     std::mutex connsMutex_;
-    std::unordered_set<Conn*> conns_;  // every open connection, for a prompt shut-down
+    std::unordered_set<Conn*> conns_;  // every open connection, for the idle sweep and shut-down
 };
 
 }  // namespace server::http

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -163,6 +164,11 @@ private:
 };
 
 SqliteDb::SqliteDb(SqliteOptions options) : options_(std::move(options)) {
+    // Memory statistics take one process-wide mutex on every allocation: with many workers
+    // that lock is the bottleneck. Settable only before the library starts (MISUSE after: a
+    // process that used SQLite already keeps its setting).
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     if (options_.poolSize < 1) options_.poolSize = 1;
     // Opening one connection at once reports a bad path or file now, not on the first request.
     release(acquire());
