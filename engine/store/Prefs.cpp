@@ -294,6 +294,8 @@ struct Prefs::Impl {
     KeySet readFailed;
     // Dropped as damaged when the store opened without a good copy to restore from.
     KeySet damaged;
+    // The last-good copy holds what the store holds now: nothing written since it was made.
+    bool copyCurrent = false;
     bool unavailableLogged = false;
 
     Impl(fs::path f, Options o) : file(std::move(f)), options(std::move(o)) {
@@ -394,7 +396,9 @@ void Prefs::Impl::open() {
         closeDb();
         std::string aside = moveAside();
         if (aside.empty()) {
-            Log::error(kTag, file.string() + " " + r.reason + "; it stays closed, as it cannot be moved aside");
+            if (!unavailableLogged) {
+                Log::error(kTag, file.string() + " " + r.reason + "; it stays closed, as it cannot be moved aside");
+            }
             unavailableLogged = true;
             return;
         }
@@ -667,7 +671,7 @@ std::size_t Prefs::Impl::copyRows(Copy& copy) {
     if (problem.empty() && rc != SQLITE_OK) problem = c ? sqlite3_errmsg(c) : sqlite3_errstr(rc);
     sqlite3_close_v2(c);
     if (!problem.empty()) {
-        Log::error(kTag, "last good copy " + lastGood.string() + " is not usable: " + problem);
+        if (!unavailableLogged) Log::error(kTag, "last good copy " + lastGood.string() + " is not usable: " + problem);
         return 0;
     }
     copy.rows = rows;
@@ -745,9 +749,20 @@ bool Prefs::Impl::verifyFile(std::string& why) {
 }
 
 bool Prefs::Impl::makeLastGood() {
+    std::error_code ec;
+    if (values.empty() && unsure.empty()) {
+        // An empty store needs no copy, and an older copy beside it would bring back what was
+        // deleted (the account reset) when the store next looks emptied.
+        fs::remove(lastGood, ec);
+        if (ec) {
+            Log::error(kTag, "cannot remove the outdated last good copy " + lastGood.string() + ": " + ec.message());
+            return false;
+        }
+        copyCurrent = true;
+        return true;
+    }
     fs::path partial = lastGood;
     partial += ".partial";
-    std::error_code ec;
     fs::remove(partial, ec);
     bool ok = false;
     {
@@ -776,6 +791,7 @@ bool Prefs::Impl::makeLastGood() {
         return false;
     }
     syncPath(parentOf(lastGood), true);
+    copyCurrent = true;
     return true;
 }
 
@@ -869,6 +885,7 @@ bool Prefs::Impl::write(std::string_view key, Value v) {
     default: bindText(upsert, 2, v.s); break;
     }
     sqlite3_bind_int64(upsert, 3, checksum(key, v));
+    copyCurrent = false;
     if (!runWrite(upsert, "write", &key)) {
         // A failed commit may still have reached the disk: ask the file next time.
         if (auto it = values.find(key); it != values.end()) values.erase(it);
@@ -892,11 +909,9 @@ Prefs::Prefs(std::filesystem::path file, Options options)
 }
 
 Prefs::~Prefs() {
-    if (impl_->db) {
-        // A clean close is a good moment to move the copy forward: the next damage then costs
-        // only what was written after this run.
-        (void)refreshLastGood();
-    }
+    // A clean close is a good moment to move the copy forward: the next damage then costs only
+    // what was written after this run.
+    if (impl_->db) (void)refreshLastGood();
     impl_->closeDb();
 }
 
@@ -985,6 +1000,7 @@ bool Prefs::hasKey(std::string_view key) const { return impl_->lookUp(key).statu
 bool Prefs::deleteKey(std::string_view key) {
     Impl& m = *impl_;
     if (!m.ensureOpen()) return false;
+    m.copyCurrent = false;
     bindText(m.remove, 1, key);
     if (!m.runWrite(m.remove, "delete", &key)) {
         if (auto it = m.values.find(key); it != m.values.end()) m.values.erase(it);
@@ -1002,6 +1018,7 @@ bool Prefs::deleteKey(std::string_view key) {
 bool Prefs::deleteAll() {
     Impl& m = *impl_;
     if (!m.ensureOpen()) return false;
+    m.copyCurrent = false;
     if (!m.runWrite(m.removeAll, "delete all", nullptr)) {
         for (const auto& entry : m.values) m.unsure.insert(entry.first);
         m.values.clear();
@@ -1012,18 +1029,15 @@ bool Prefs::deleteAll() {
     m.unsure.clear();
     m.readFailed.clear();
     m.damaged.clear();
-    // An empty store beside a full copy would be "restored" at the next start, undoing the reset.
-    if (!m.makeLastGood()) {
-        std::error_code ec;
-        std::filesystem::remove(m.lastGood, ec);
-        if (ec) Log::error(kTag, "cannot remove the outdated last good copy " + m.lastGood.string() + ": " + ec.message());
-    }
+    // At once: an empty store beside a full copy would be restored at the next start.
+    (void)m.makeLastGood();
     return true;
 }
 
 bool Prefs::refreshLastGood() {
     Impl& m = *impl_;
     if (!m.db) return false;
+    if (m.copyCurrent) return true;
     std::string why;
     if (!m.verifyFile(why)) {
         Log::error(kTag, "not refreshing the last good copy: " + m.file.string() + " " + why);

@@ -14,11 +14,11 @@
 //
 // Damage: every value carries a checksum, and the whole store is checked when it opens (SQLite's
 // quick_check, then every checksum). A healthy open leaves a copy beside the file,
-// "<file>.last-good", refreshed on a clean close and after deleteAll. A store that is missing
-// (while that copy exists), empty while the copy is not, or fails its check is moved aside as
-// "<file>.corrupt-<UTC time>" (kept, never deleted) and replaced by the copy, with an error log
-// line; without a usable copy a damaged file starts empty, except that a file whose only damage
-// is some values keeps the others (those values read as damaged for the rest of the run).
+// "<file>.last-good" (none for an empty store), refreshed on a clean close and by deleteAll. A
+// store that is missing (while that copy exists), empty while the copy is not, or fails its
+// check is moved aside as "<file>.corrupt-<UTC time>" (kept, never deleted) and replaced by the
+// copy, with an error log line; without a usable copy a damaged file starts empty, except that a
+// file whose only damage is some values keeps the others (those read as damaged for the run).
 //
 // Construction never throws. If the file cannot be opened, isOpen() is false, reads fail and
 // writes return false; every later call tries to open it again, so a moment of failing I/O does
@@ -79,7 +79,8 @@ public:
     [[nodiscard]] bool deleteKey(std::string_view key);
     [[nodiscard]] bool deleteAll();
 
-    // Checks the store and writes a fresh last-good copy of it; false (logged) if either fails.
+    // Checks the store and writes a fresh last-good copy of it, unless nothing was written since
+    // the last one; false (logged) if either fails.
     [[nodiscard]] bool refreshLastGood();
 
     bool isOpen() const;

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/loop/Engine.h"
 #include "engine/net/Http.h"
 #include "tests/support/EngineFixture.h"
 
@@ -290,6 +291,19 @@ TEST_F(HttpHostileTest, APollMovesAtMostAChunkOnceItsTimeIsUp) {
         EXPECT_EQ(out.response->body.size(), c.bodySize);
         EXPECT_GE(static_cast<std::size_t>(out.polls), c.bodySize / kChunk) << "a poll took more than one chunk";
     }
+}
+
+// The limits are settings: a player's settings file (or the environment) can raise them for a
+// large update without a new build.
+TEST_F(HttpHostileTest, LimitsComeFromTheSettings) {
+    const fs::path settings = tmp_.path() / "settings.json";
+    std::ofstream(settings) << R"({"http.max_body_bytes": 4096, "http.max_download_bytes": 1073741824})";
+    EngineConfig config;
+    config.dataDir = (tmp_.path() / "data").string();
+    config.settingsPath = settings.string();
+    Engine engine(config);
+    EXPECT_EQ(engine.http().config().maxBodyBytes, 4096u);
+    EXPECT_EQ(engine.http().config().maxDownloadBytes, std::uint64_t{1} << 30);
 }
 
 }  // namespace
