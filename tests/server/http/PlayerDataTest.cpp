@@ -125,11 +125,13 @@ TEST_F(PlayerDataTest, HourZeroLapsesAtThePlayersMidnightAndHourNAfterNHours) {
     EXPECT_EQ(cache()["zero_cache_key"], "{\"dayRvCount\":0}");
 }
 
-TEST_F(PlayerDataTest, ACacheSaveWithoutATableNameGoesToTheClientsTable) {
-    // The legacy client's expiring save has no table_name member.
-    Json legacy{{"user_id", me.id}, {"app_id", kTestApp}, {"hour", 0},
-                {"data", Json::array({Json{{"data_k", "withdrawisoknumber"}, {"data_v", "[]"}}})}};
-    Answer a = client.postText(path(wire::kSaveUserCache), legacy.dump(), me.token);
+TEST_F(PlayerDataTest, TheLegacyClientsExpiringSaveReachesTheMainClientsTable) {
+    // The legacy client names itself app 2 in its header, enciphers with the main key, and its
+    // body has no table_name member.
+    WireClient legacy(rig.port, 2, kTestKey);
+    Json body{{"user_id", me.id}, {"app_id", kTestApp}, {"hour", 0},
+              {"data", Json::array({Json{{"data_k", "withdrawisoknumber"}, {"data_v", "[]"}}})}};
+    Answer a = legacy.postText(path(wire::kSaveUserCache), body.dump(), me.token);
     ASSERT_EQ(a.code(), 0) << a.msg();
     EXPECT_EQ(a.data().at("effect"), 1);
     EXPECT_EQ(cache()["withdrawisoknumber"], "[]");
