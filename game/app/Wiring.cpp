@@ -1,7 +1,12 @@
 #include "game/app/Wiring.h"
 
+#include <functional>
+
+#include "game/cashout/WithDrawManager.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/framework/view/PanelBase.h"
+#include "game/net/LoginManager.h"
+#include "game/services/AndroidSend.h"
 #include "game/services/ads/AdManager.h"
 #include "game/services/ads/AdSdk.h"
 #include "game/services/ads/AdUnitId.h"
@@ -17,4 +22,7 @@ void WireGame() {
     panel.resumeOrders = [] {
         if (ModeSelection* mode = ModeSelection::Ins()) mode->PlayGame();
     };
+    AndroidSend::setGetToken([](std::string code) { LoginManager::Instance().getToken(code); });
+    // The server day goes on to the withdrawal configuration and the record.
+    WithDrawManager::loadWdConfig = [](std::function<void()> done) { WithDrawManager::Instance().getWdConfig(std::move(done)); };
 }

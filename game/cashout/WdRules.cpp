@@ -146,6 +146,15 @@ bool AnyUsedUp(const std::vector<LeaveCount>& leave) {
     return std::any_of(leave.begin(), leave.end(), [](const LeaveCount& e) { return e.count == 0; });
 }
 
+std::string AmountText(Decimal amount) {
+    std::string t = amount.format(2);
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0') t.pop_back();
+        if (t.back() == '.') t.pop_back();
+    }
+    return t;
+}
+
 int SameDayNumber(const std::vector<WdLvResponseBen>& history, Decimal amount, std::string_view dayKey) {
     const auto day = ParseDayKey(dayKey);
     int n = 1;

@@ -78,6 +78,9 @@ int FirstOpen(const std::vector<LeaveCount>& leave);
 // Some tier is used up for today.
 bool AnyUsedUp(const std::vector<LeaveCount>& leave);
 
+// An amount as the texts show it: no trailing zeros ("0.3", "1", "0.35").
+std::string AmountText(Decimal amount);
+
 // 1 + the past applications of `amount` created on the server day (local dates).
 int SameDayNumber(const std::vector<WdLvResponseBen>& history, Decimal amount, std::string_view dayKey);
 

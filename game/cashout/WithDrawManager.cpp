@@ -10,7 +10,10 @@
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
 #include "game/framework/util/LogUtil.h"
+#include "game/net/HttpSupport.h"
+#include "game/net/WithDrawHttpClient.h"
 #include "game/services/DotManager.h"
+#include "protocol/Wire.h"
 
 namespace {
 constexpr std::string_view kTag = "WithDrawManager";
@@ -98,11 +101,85 @@ int WithDrawManager::getDayWdNum() { return spKey.empty() ? 0 : getSpModel(spKey
 int WithDrawManager::getDayRewardNum() { return spKey.empty() ? 0 : getSpModel(spKey).adCount; }
 
 void WithDrawManager::saveData() {
-    if (WithDrawInfo* info = WdData::Instance().info()) saveUserData(kRecordKey, info->toText());
+    if (WithDrawInfo* info = WdData::Instance().info()) saveUserData(kRecordKey, netsupport::recordText(*info));
     MsgDispatcher::SendMsg(this, msg::EventRefreshLevePro, {});
 }
 
-void WithDrawManager::saveUserData(std::string_view key, std::string_view value) {
-    LogUtil::Log(kTag, "saveUserData " + std::string(key) + "==>" + std::string(value));
-    saved_.push_back({std::string(key), std::string(value)});
+
+// ---- set-up and server time ----
+
+void WithDrawManager::init(std::string baseUrl_, std::string userId_, std::string appId_, std::string applicationId_,
+                           std::string appKey_, std::string configKey_, std::string openId_, std::function<void()> done) {
+    baseUrl = std::move(baseUrl_);
+    userId = std::move(userId_);
+    appId = std::move(appId_);
+    applicationId = std::move(applicationId_);
+    appKey = std::move(appKey_);
+    configKey = std::move(configKey_);
+    openId = std::move(openId_);
+    initDone_ = std::move(done);
+    getServerTime(nullptr);
+}
+
+TimeUtils::DateTime WithDrawManager::GetDateTime(int64_t timeStamp) {
+    return TimeUtils::DateTime{} + std::chrono::seconds(timeStamp);
+}
+
+namespace {
+int dayOfYear(const TimeUtils::LocalDateTime& d) {
+    static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    return kBefore[d.month - 1] + d.day + (leap && d.month > 2 ? 1 : 0);
+}
+}  // namespace
+
+bool WithDrawManager::isSameDay(const TimeUtils::DateTime& a, const TimeUtils::DateTime& b) {
+    const auto la = TimeUtils::ToLocal(a);
+    const auto lb = TimeUtils::ToLocal(b);
+    return la.year == lb.year && dayOfYear(la) == dayOfYear(lb);
+}
+
+std::string WithDrawManager::DayKey(const TimeUtils::DateTime& t) {
+    const auto l = TimeUtils::ToLocal(t);
+    return std::to_string(l.year) + "-" + std::to_string(l.month) + "-" + std::to_string(l.day);
+}
+
+void WithDrawManager::getServerTime(std::function<void(int64_t)> action) {
+    WithDrawHttpClient* client = WithDrawHttpClient::instance();
+    auto finish = [this] {
+        if (auto done = std::move(initDone_)) {
+            initDone_ = nullptr;
+            done();
+        }
+    };
+    auto q = WdAesCbcUtil::EncodeQuery(configKey, std::to_string(NetIdentity::versionCode()), appId, appKey);
+    if (!client || !q) {
+        engine::Log::error(kTag, !client ? "no WithDrawHttpClient is placed; no server time"
+                                         : "server time query not sealed: " + std::string(q.message()));
+        if (!action) finish();
+        return;
+    }
+    client->GET<nlohmann::json>(
+        std::string(protocol::wire::kServerTime) + "?en=" + *q,
+        [this, action = std::move(action), finish](bool ok, const std::string& msg, std::optional<nlohmann::json> data) {
+            std::optional<int64_t> time;
+            if (ok && data && data->is_object())
+                if (auto it = data->find("servertime"); it != data->end() && it->is_number_integer())
+                    time = it->get<int64_t>();
+            if (!time) {
+                engine::Log::warn(kTag, "no server time (" + msg + "); no server day in this run");
+                if (!action) finish();
+                return;
+            }
+            if (action) return action(*time);
+            spKey = DayKey(GetDateTime(*time));
+            LogUtil::Log(kTag, "当前日期==>" + spKey);
+            if (loadWdConfig) {
+                auto done = std::move(initDone_);
+                initDone_ = nullptr;
+                loadWdConfig(done ? std::move(done) : std::function<void()>([] {}));
+            } else {
+                finish();
+            }
+        });
 }
