@@ -32,7 +32,7 @@ inline std::string helpText() {
     return usageLine() +
            "Plays the shipped levels with the bot, headless, and prints per level the plays, the win rate,\n"
            "the moves used, the customers served and the average level length in game seconds.\n"
-           "  --levels SPEC  all (default); N: the first N levels in play order; A-B: positions A to B in\n"
+           "  --levels WHICH all (default); N: the first N levels in play order; A-B: positions A to B in\n"
            "                 play order (from 1); SHOP:A-B or SHOP:A: levels A to B of that shop\n"
            "  --runs N       plays per level, at least 1 (default 20)\n"
            "  --seed S       seed of the boards, 0 to 18446744073709551615 (default 1)\n"
@@ -117,51 +117,51 @@ inline std::optional<SimOptions> parseSimOptions(const std::vector<std::string>&
     return o;
 }
 
-// The levels spec names out of all (in play order); nullopt, with the reason, when it is malformed
+// The levels `which` names out of all (in play order); nullopt, with the reason, when it is malformed
 // or names a level that does not exist.
-inline std::optional<std::vector<GameModel>> selectLevels(const std::string& spec, const std::vector<GameModel>& all,
+inline std::optional<std::vector<GameModel>> selectLevels(const std::string& which, const std::vector<GameModel>& all,
                                                           std::string& error) {
-    if (spec == "all") return all;
+    if (which == "all") return all;
     const std::string total = std::to_string(all.size());
     std::vector<GameModel> out;
-    if (auto colon = spec.find(':'); colon != std::string::npos) {
-        auto shop = detail::whole<int>(std::string_view(spec).substr(0, colon));
-        auto r = detail::range(std::string_view(spec).substr(colon + 1));
+    if (auto colon = which.find(':'); colon != std::string::npos) {
+        auto shop = detail::whole<int>(std::string_view(which).substr(0, colon));
+        auto r = detail::range(std::string_view(which).substr(colon + 1));
         if (!shop || !r) {
-            error = "--levels " + spec + ": SHOP:A-B wants a shop number and levels A to B, A <= B, from 1";
+            error = "--levels " + which + ": SHOP:A-B wants a shop number and levels A to B, A <= B, from 1";
             return std::nullopt;
         }
         int count = 0;
         for (const GameModel& m : all) count += m.shopId == *shop ? 1 : 0;
         if (count == 0) {
-            error = "--levels " + spec + ": there is no shop " + std::to_string(*shop);
+            error = "--levels " + which + ": there is no shop " + std::to_string(*shop);
             return std::nullopt;
         }
         if (r->second > count) {
-            error = "--levels " + spec + ": shop " + std::to_string(*shop) + " has levels 1-" + std::to_string(count);
+            error = "--levels " + which + ": shop " + std::to_string(*shop) + " has levels 1-" + std::to_string(count);
             return std::nullopt;
         }
         for (const GameModel& m : all)
             if (m.shopId == *shop && m.Level >= r->first && m.Level <= r->second) out.push_back(m);
-    } else if (spec.find('-') == std::string::npos) {
-        auto n = detail::whole<int>(spec);
+    } else if (which.find('-') == std::string::npos) {
+        auto n = detail::whole<int>(which);
         if (!n || *n < 1) {
-            error = "--levels " + spec + ": wants all, a count N, positions A-B or SHOP:A-B";
+            error = "--levels " + which + ": wants all, a count N, positions A-B or SHOP:A-B";
             return std::nullopt;
         }
         if (static_cast<std::size_t>(*n) > all.size()) {
-            error = "--levels " + spec + ": there are only " + total + " levels";
+            error = "--levels " + which + ": there are only " + total + " levels";
             return std::nullopt;
         }
         out.assign(all.begin(), all.begin() + *n);
     } else {
-        auto r = detail::range(spec);
+        auto r = detail::range(which);
         if (!r) {
-            error = "--levels " + spec + ": A-B wants positions A to B, A <= B, from 1";
+            error = "--levels " + which + ": A-B wants positions A to B, A <= B, from 1";
             return std::nullopt;
         }
         if (static_cast<std::size_t>(r->second) > all.size()) {
-            error = "--levels " + spec + ": positions go from 1 to " + total;
+            error = "--levels " + which + ": positions go from 1 to " + total;
             return std::nullopt;
         }
         out.assign(all.begin() + (r->first - 1), all.begin() + r->second);

@@ -2,8 +2,8 @@
 // the bot's win rate, moves used, customers served and the average level length in game
 // seconds. Level designers tune stepNum and clientNum with it.
 //
-//   shoplink-sim [--levels SPEC] [--runs N] [--seed S] [--fps F] [--json]
-//   SPEC: "all" (default), a count "12" (the first 12 levels in play order), a range "3-8" of
+//   shoplink-sim [--levels WHICH] [--runs N] [--seed S] [--fps F] [--json]
+//   WHICH: "all" (default), a count "12" (the first 12 levels in play order), a range "3-8" of
 //   positions in play order (1-based), or shop levels "2:1-4" (levels 1..4 of shop 2).
 
 #include <chrono>
