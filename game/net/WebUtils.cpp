@@ -1,38 +1,51 @@
 #include "game/net/WebUtils.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/Http.h"
+#include "game/framework/util/PathTools.h"
 
 namespace WebUtils {
 
-std::string CachePath(const std::string& url, const std::string& suffix) {
+std::string PackagePath() {
     engine::Engine* e = engine::Engine::current();
-    const std::filesystem::path dir = std::filesystem::path(e ? e->dataDir() : ".") / "download";
-    return (dir / (std::to_string(std::hash<std::string>{}(url)) + suffix)).string();
+    return (e ? e->dataDir() : std::string(".")) + "/mkt.apk";
 }
 
-void LoadFile(const std::string& url, const std::string& suffix, Progress progress, Done done) {
+void LoadFile(const std::string& url, const std::string& suffix, Progress progress, Done done, bool isweb) {
     engine::Engine* e = engine::Engine::current();
     if (!e) return;
-    const std::string path = CachePath(url, suffix);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::string source = url;
+    if (!isweb) {
+        std::error_code ec;
+        if (std::filesystem::exists(PathTools::GetSavePath(url + suffix), ec)) source = PathTools::GetLoadPath(url + suffix);
+    }
+    const std::string target = PackagePath();
+    if (source.rfind("http", 0) != 0) {
+        if (source.rfind("file://", 0) != 0) {
+            engine::Log::error("WebUtils", "download error: not a URL the game can load  url:" + source);
+            return;
+        }
+        if (progress) progress(1.f);
+        if (done) done(target);
+        return;
+    }
     e->http().downloadToFile(
-        url, path,
+        source, target,
         [progress](std::uint64_t received, std::uint64_t total) {
             if (progress && total > 0) progress(static_cast<float>(static_cast<double>(received) / double(total)));
         },
-        [path, url, progress, done](engine::HttpResponse r) {
-            if (!r.ok()) {
-                engine::Log::error("WebUtils", "download failed: " + url + " (" + std::to_string(r.status) + " " +
-                                                   r.error + ")");
+        [source, target, progress, done](engine::HttpResponse r) {
+            if (progress) progress(1.f);
+            if (r.status != 200 || !r.error.empty()) {
+                engine::Log::error("WebUtils", "download error: " + (r.error.empty() ? "HTTP " + std::to_string(r.status) : r.error) +
+                                                   "  url:" + source);
                 return;
             }
-            if (progress) progress(1.f);
-            if (done) done(path);
+            if (done) done(target);
         });
 }
 

@@ -1,8 +1,12 @@
 #pragma once
-// File downloads for the game: LoadFile fetches a URL into the local download cache
-// (<data dir>/download/), named after the URL's hash with the given suffix. Progress reports run
-// from 0 to 1; done gets the file's path once the whole file is there. A failed download is
-// logged and reports nothing more (the caller's progress stays where it was).
+// The update package download. LoadFile fetches an http(s) URL into the persistent data folder
+// as "mkt.apk" (replacing an earlier one, never leaving a partial file), reporting progress 0 to
+// 1 each frame and 1 at the end, then calls done with that file's path. A failed download is
+// logged ("  url:" and the URL) and done is not called. A local URL (file://, which the
+// transport refuses to fetch) reads nothing and still calls done with the path.
+//
+// With isweb false, a package already saved for the URL (PathTools' save path of URL + suffix)
+// is loaded from there instead.
 
 #include <functional>
 #include <string>
@@ -11,7 +15,7 @@ namespace WebUtils {
 using Progress = std::function<void(float)>;
 using Done = std::function<void(const std::string& path)>;
 
-void LoadFile(const std::string& url, const std::string& suffix, Progress progress, Done done);
-// Where LoadFile puts that URL.
-std::string CachePath(const std::string& url, const std::string& suffix);
+void LoadFile(const std::string& url, const std::string& suffix, Progress progress, Done done, bool isweb = true);
+// <persistent data folder>/mkt.apk, where LoadFile puts the package.
+std::string PackagePath();
 }  // namespace WebUtils

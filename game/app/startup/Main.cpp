@@ -61,3 +61,11 @@ void Main::goMain(const std::string&) {
     GameMng::Instance().EnterGame();
     SceneMgr::Instance().SwitchingScene(SceneName::Scene_Main);
 }
+
+void Main::onApplicationPause(bool paused) {
+    if (paused && OnPauseOrQuit) OnPauseOrQuit();
+}
+
+void Main::onApplicationQuit() {
+    if (OnPauseOrQuit) OnPauseOrQuit();
+}

@@ -1,7 +1,9 @@
 #include "game/app/startup/Scene_Loading.h"
 
-#include <cstdint>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
@@ -11,22 +13,31 @@
 #include "game/app/settings/LegalPages.h"
 #include "game/app/settings/NetWorkeTemp.h"
 #include "game/app/settings/UpdateNotice.h"
-#include "game/app/startup/LoginClient.h"
+#include "game/cashout/WithDrawManager.h"
+#include "game/config/SysConfig.h"
 #include "game/data/DataManager.h"
+#include "game/data/MainData.h"
+#include "game/data/UserNetData.h"
+#include "game/framework/util/SettingKeys.h"
+#include "game/net/CommHttpDataManager.h"
+#include "game/net/CommHttpManager.h"
 #include "game/framework/util/TimeUtils.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/net/OfflineManager.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
+#include "game/services/ads/AdManager.h"
+#include "game/services/ads/ChannelMa.h"
 
 namespace {
 // Depth-first by name, inactive nodes included; null root (no skin yet) finds nothing.
 engine::Node* findIn(engine::Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
 }  // namespace
 
-Scene_Loading::Scene_Loading() : login_(std::make_unique<LoginClient>()) {}
-Scene_Loading::Scene_Loading(const Scene_Loading& o) : SceneBase(o), login_(std::make_unique<LoginClient>()) {}
-Scene_Loading::~Scene_Loading() = default;
+double Scene_Loading::AnswerTimeout() {
+    engine::Engine* e = engine::Engine::current();
+    return e ? e->settings().get(setting::ServerTimeout) : setting::ServerTimeout.fallback;
+}
 
 int Scene_Loading::TargetFor(int completedSteps) {
     static constexpr int kTargets[] = {10, 30, 60, 80, 90, 95};
@@ -69,12 +80,21 @@ void Scene_Loading::OnShowed() { Login(); }
 void Scene_Loading::Login() {
     loginFailed_ = false;
     if (loginFail) loginFail->setActive(false);
-    const engine::Settings& settings = engine()->settings();
-    login_->start(settings.getString("server.url"), static_cast<float>(settings.getDouble("server.timeout", 5.0)),
-                  [this](bool ok, const std::string& reason) { OnLogin(ok, reason); });
+    const int generation = ++loginGeneration_;
+    waitingLogin_ = true;
+    answerWait_ = AnswerTimeout();
+    // The answer may come after the scene is gone, or after a time-out gave up on it.
+    engine::NodeRef self = &node();
+    CommHttpManager::Instance().login([self, generation](bool ok, std::optional<CommLoginResponse>) {
+        auto* scene = self ? self->getComponent<Scene_Loading>() : nullptr;
+        if (!scene || scene->loginGeneration_ != generation || !scene->waitingLogin_) return;
+        scene->OnLogin(ok, ok ? "" : "the server refused or could not be reached");
+    });
 }
 
-void Scene_Loading::OnLogin(bool success, const std::string& reason, const nlohmann::json& answers) {
+void Scene_Loading::OnLogin(bool success, const std::string& reason) {
+    waitingLogin_ = false;
+    answerWait_ = -1;
     const auto now = TimeUtils::Now().time_since_epoch();
     DotManager::Instance().userSet("last_login_new",
                                    static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count()));
@@ -82,7 +102,7 @@ void Scene_Loading::OnLogin(bool success, const std::string& reason, const nlohm
         engine::Log::warn("Scene_Loading", "login failed: " + reason);
         index = 5;
         // Demos and screenshots: the setting plays offline without asking.
-        if (engine()->settings().getBool("login.autoOffline")) {
+        if (engine()->settings().get(setting::LoginAutoOffline)) {
             OfflineManager::Instance().isOffLine(true);
             index = 6;
             return;
@@ -92,13 +112,70 @@ void Scene_Loading::OnLogin(bool success, const std::string& reason, const nlohm
     }
     loginFailed_ = false;
     if (loginFail) loginFail->setActive(false);
-    // The login, then the user data, the configuration with the withdrawal set-up and the
-    // lottery record: their services come with the server, so they count as done.
-    index = 5;
-    const nlohmann::json* update = nullptr;
-    if (answers.is_object())
-        if (auto it = answers.find("update"); it != answers.end()) update = &*it;
-    OnUpdate(update ? *update : nlohmann::json());
+    // The ads are preloaded only for a player the server knows.
+    AdManager::Instance().initAd();
+    ++index;
+    Requests();
+}
+
+void Scene_Loading::Complete(Step s) {
+    if (stepsDone_ & s) return;
+    stepsDone_ |= s;
+    ++index;
+}
+
+void Scene_Loading::Requests() {
+    stepsDone_ = 0;
+    updateDialogOpen_ = false;
+    answerWait_ = AnswerTimeout();
+    engine::NodeRef self = &node();
+    auto scene = [self]() -> Scene_Loading* { return self ? self->getComponent<Scene_Loading>() : nullptr; };
+    const CommLoginResponse login = CommHttpDataManager::Instance().getUserInfo();
+
+    CommHttpManager::Instance().getUserData<UserNetInfo>(
+        UserNetData::kServerKey, [scene, login](bool ok, std::optional<UserNetInfo> info) {
+            if (ok && info) {
+                // The server's copy is stored as it is, not uploaded back.
+                info->needAsync = false;
+                DotManager::Instance().userSet("user_red_envelope_total", info->totalMoney.toString());
+                DotManager::Instance().userSet("user_red_envelope_profit",
+                                               (login.money * 10000).roundTo(0).wholePart());
+                UserNetData::Instance().saveUserInfo(*info);
+            }
+            if (Scene_Loading* s = scene()) s->Complete(UserData);
+        });
+
+    CommHttpManager::Instance().getUpdate("update", [scene] {
+        Scene_Loading* s = scene();
+        if (!s) return;
+        const auto& info = CommHttpDataManager::Instance().updateInfo;
+        s->OnUpdate(info ? nlohmann::json{{"latest_version", info->latest_version},
+                                          {"force_version", info->force_version},
+                                          {"path", info->path},
+                                          {"title", info->title},
+                                          {"des", info->des}}
+                         : nlohmann::json());
+    });
+
+    CommHttpManager::Instance().getConfig("config", [scene, login] {
+        if (Scene_Loading* s = scene()) s->Complete(Config);
+        DotManager::Instance().userSet("user_type", ChannelMa::Instance().getTestType());
+        const SysConfig& row = SysConfig::GetOrFallback(
+            static_cast<int>(MainData::Instance() ? MainData::Instance()->packageType : PackageType::defaul));
+        WithDrawManager::Instance().init(HttpConstant::BaseUrl(NetIdentity::serverType()), std::to_string(login.ID),
+                                         std::to_string(login.app_id), row.packageName, NetIdentity::serverAppKey(),
+                                         row.wd_config, login.openid, [scene] {
+                                             if (Scene_Loading* s = scene()) s->Complete(WithDraw);
+                                         });
+    });
+
+    if (GetLotteryRequest) {
+        GetLotteryRequest([scene] {
+            if (Scene_Loading* s = scene()) s->Complete(Lottery);
+        });
+    } else {
+        Complete(Lottery);
+    }
 }
 
 namespace {
@@ -118,7 +195,7 @@ void Scene_Loading::OnUpdate(const nlohmann::json& update) {
         if (auto it = update.find("data"); it != update.end() && it->is_object()) body = &*it;
     if (!body->is_object()) {
         if (!update.is_null()) engine::Log::warn("Scene_Loading", "update notice is not a record: " + update.dump());
-        ++index;
+        Complete(Update);
         return;
     }
     UpdateNotice notice{field(*body, "title"), field(*body, "des"), field(*body, "path"), field(*body, "force_version"),
@@ -126,22 +203,44 @@ void Scene_Loading::OnUpdate(const nlohmann::json& update) {
     UpdateNotice::Set(notice);
     const int version = AppVersionNumber();
     if (version >= NoticeVersion(notice.force_version) && version >= NoticeVersion(notice.latest_version)) {
-        ++index;
+        Complete(Update);
         return;
     }
     // The bar waits for the dialog; the scene may be gone by the time it closes.
     engine::NodeRef self = &node();
     std::function<void()> done = [self] {
-        if (auto* scene = self ? self->getComponent<Scene_Loading>() : nullptr) ++scene->index;
+        if (auto* scene = self ? self->getComponent<Scene_Loading>() : nullptr) {
+            scene->updateDialogOpen_ = false;
+            scene->Complete(Update);
+        }
     };
+    updateDialogOpen_ = true;
     if (!PanelMgr::Instance().ShowPanel(PanelName::Panel_Update, ParamList{done})) {
         engine::Log::warn("Scene_Loading", "the update dialog did not open; loading goes on");
-        ++index;
+        updateDialogOpen_ = false;
+        Complete(Update);
     }
 }
 
 void Scene_Loading::update(double dt) {
-    login_->poll(static_cast<float>(dt));
+    if (answerWait_ >= 0) {
+        answerWait_ -= dt;
+        if (answerWait_ < 0) {
+            if (waitingLogin_) {
+                OnLogin(false, "no answer within " + std::to_string(AnswerTimeout()) + " s");
+            } else {
+                // What has not come by now is not waited for; the bar goes on without it.
+                static constexpr std::pair<Step, const char*> kSteps[] = {
+                    {UserData, "user data"}, {Update, "update notice"}, {Config, "configuration"},
+                    {WithDraw, "withdrawal set-up"}, {Lottery, "lottery record"}};
+                for (auto [step, what] : kSteps) {
+                    if (stepDone(step) || (step == Update && updateDialogOpen_)) continue;
+                    engine::Log::warn("Scene_Loading", std::string("no ") + what + " in time; going on without it");
+                    Complete(step);
+                }
+            }
+        }
+    }
     if (done_) return;
     // The failure message waits for the bar to reach the failed login's target.
     if (loginFailed_ && progress >= TargetFor(5) && loginFail && !loginFail->activeSelf()) loginFail->setActive(true);

@@ -13,10 +13,13 @@
 #include "game/core/level/GameMng.h"
 #include "game/data/CommDataManager.h"
 #include "game/framework/msg/MsgDispatcher.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/net/OfflineManager.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
+#include "game/services/ads/AdManager.h"
+#include "game/services/ads/ChannelMa.h"
 
 Scene_Main* Scene_Main::instacne = nullptr;
 
@@ -75,7 +78,9 @@ void Scene_Main::OnInit(const ParamList& args) {
     // The lottery and the share entries wait for the server's configuration.
     if (trs_lottery) trs_lottery->setActive(false);
     if (Btn_Share) Btn_Share->setActive(false);
-    if (debugBar) debugBar->setActive(engine()->settings().getBool("debug"));
+    if (debugBar) debugBar->setActive(engine()->settings().get(setting::Debug));
+    // Channels and versions that hide ads hide the cash-out entry with them.
+    if (engine::Node* n = Find("Btn_WithDraw")) n->setActive(ChannelMa::Instance().isShowAd());
 
     MsgDispatcher::RegisterMsg(this, EVENT_FLY_MONEY, VoidDelegate::WithParams(this, &Scene_Main::OnFlyMoney));
     MsgDispatcher::RegisterMsg(this, EVENT_REFRESH_MONEY, VoidDelegate::WithParams(this, &Scene_Main::OnRefreshMoney));
@@ -94,6 +99,7 @@ void Scene_Main::OnFlyMoney(const ParamList&) {
 void Scene_Main::OnShowed() {
     RefreshMoney();
     CommDataManager::Instance().addHomeShow();
+    AdManager::Instance().loadBanner();
 }
 
 void Scene_Main::RefreshMoney() {
@@ -129,6 +135,7 @@ void Scene_Main::OnClick(engine::Node& target) {
         }
         DotManager::Instance().TGAsendEvent("home_withdraw_click");
         PanelMgr::Instance().ShowPanel(PanelName::Panel_WithDraw);
+        DotManager::Instance().TGAsendEvent("first_home_withdraw_click");
     } else if (name == "Btn_Lottery") {
         if (trs_lottery_red) trs_lottery_red->setActive(false);
         DotManager::Instance().TGAsendEvent("luckLottery_click_icon");

@@ -9,6 +9,11 @@
 #include "game/app/startup/Scene_Loading.h"
 #include "game/app/startup/Scene_Main.h"
 #include "game/core/home/HomeReaders.h"
+#include "game/data/MainData.h"
+#include "game/net/CommHttpClient.h"
+#include "game/net/HttpClient.h"
+#include "game/net/ShareHttp.h"
+#include "game/net/WithDrawHttpClient.h"
 #include "game/dialogs/result/ResultDialogs.h"
 #include "game/framework/view/ViewRegistry.h"
 #include "game/framework/widgets/WidgetReaders.h"
@@ -33,5 +38,15 @@ void buildStartScene(engine::Engine& engine, engine::Node& sceneRoot) {
     canvas.setLayer(5);
     canvas.addComponent<engine::ui::RectTransform>();
     canvas.addComponent<engine::ui::Canvas>();
-    sceneRoot.createChild("Main").addComponent<Main>();
+    // The first scene's object carries the build's settings and the server clients; they wake
+    // before Main starts the loading scene, so its login finds them.
+    engine::Node& main = sceneRoot.createChild("Main");
+    main.addComponent<MainData>();
+    main.addComponent<SdkData>();
+    main.addComponent<CommHttpClient>();
+    main.addComponent<WithDrawHttpClient>();
+    main.addComponent<HttpWithdrawal>();
+    main.addComponent<ShareHttpClient>();
+    main.addComponent<ShareHttp>();
+    main.addComponent<Main>();
 }

@@ -141,53 +141,6 @@ TEST_P(DialogMask, LeavesAFifthOfTheSceneBehindADialogAcrossTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, DialogMask, ::testing::Values(1920, 2340),
                          [](const auto& tc) { return "height_" + std::to_string(tc.param); });
 
-TEST_F(MainScene, TheUpdateStepFollowsTheNoticeTheLoginBrings) {
-    json ahead = {{"data", {{"title", "新版本"}, {"des", "修复"}, {"path", "http://127.0.0.1:9/new.apk"},
-                            {"latest_version", "104"}, {"force_version", "100"}}}};
-    json current = {{"title", "t"}, {"des", "d"}, {"path", ""}, {"latest_version", "103"}, {"force_version", "100"}};
-    struct Case {
-        const char* what;
-        json answers;
-        bool dialog;       // the update dialog opens and the bar waits for it
-        bool known;        // the notice is stored
-        const char* latest;
-    };
-    const Case cases[] = {
-        {"no notice", json::object(), false, false, ""},
-        {"a newer version, wrapped in data", {{"update", ahead}}, true, true, "104"},
-        {"this version is the latest, a bare record", {{"update", current}}, false, true, "103"},
-        {"a notice that is not a record", {{"update", "soon"}}, false, false, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Singletons::resetAll();
-        UpdateNotice::Set(std::nullopt);
-        engine().settings().set("app.version", "1.0.3");
-        ASSERT_TRUE(engine().prefs().setInt(Scene_Loading::KEY_AGREE_VIEW, 1));
-        start();
-        runBarToFailure();
-        ASSERT_NE(loading(), nullptr);
-        EXPECT_EQ(UpdateNotice::Known(), nullptr) << "offline there is none";
-        loading()->OnLogin(true, "", c.answers);
-        EXPECT_FALSE(loading()->loginFail->activeSelf());
-        EXPECT_EQ(UpdateNotice::Known() != nullptr, c.known);
-        if (c.known) {
-            EXPECT_EQ(UpdateNotice::Known()->latest_version, c.latest);
-        }
-        EXPECT_EQ(open(PanelName::Panel_Update), c.dialog);
-        if (c.dialog) {
-            engine().step(1.0);
-            ASSERT_NE(loading(), nullptr);
-            EXPECT_EQ(loading()->progress, 95) << "the bar waits for the dialog";
-            clickIn(&PanelMgr::Instance().Find(PanelName::Panel_Update)->node(), "Btn_Close");
-            EXPECT_FALSE(open(PanelName::Panel_Update));
-        }
-        runBarToEnd();
-        EXPECT_NE(mainScene(), nullptr);
-        EXPECT_FALSE(engine().quitRequested());
-    }
-}
-
 class FlyListener : public IMsgReceiver {
 public:
     int heard = 0;

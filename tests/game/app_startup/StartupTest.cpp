@@ -5,7 +5,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "game/app/startup/LoginClient.h"
 #include "game/core/level/GameMng.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/view/ViewRegistry.h"
@@ -173,47 +172,6 @@ TEST_F(Startup, MainSceneOnASkinWithoutItsNodes) {
     struct Sender : IMsgSender {} sender;
     MsgDispatcher::SendMsg(&sender, Scene_Main::EVENT_FLY_MONEY, {});
     engine().step(2.0);
-}
-
-TEST(LoginClientTest, BadAddressesFailAtOnce) {
-    const char* cases[] = {"", "http://", "http://localhost:80", "http://127.0.0.1:notaport"};
-    for (const char* url : cases) {
-        LoginClient client;
-        int calls = 0;
-        bool ok = true;
-        client.start(url, 5.0f, [&](bool success, const std::string&) {
-            ++calls;
-            ok = success;
-        });
-        EXPECT_EQ(calls, 1) << url;
-        EXPECT_FALSE(ok) << url;
-        client.poll(10);
-        EXPECT_EQ(calls, 1) << "reported once: " << url;
-    }
-}
-
-TEST(LoginClientTest, AListeningServerWithoutLoginTimesOut) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(fd, 1), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    LoginClient client;
-    int calls = 0;
-    std::string why;
-    client.start("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1.0f, [&](bool, const std::string& r) {
-        ++calls;
-        why = r;
-    });
-    client.poll(0.5f);
-    EXPECT_EQ(calls, 0) << "still waiting for an answer";
-    client.poll(0.6f);
-    EXPECT_EQ(calls, 1);
-    EXPECT_NE(why.find("no login answer"), std::string::npos) << why;
-    ::close(fd);
 }
 
 }  // namespace
