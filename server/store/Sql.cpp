@@ -1,5 +1,7 @@
 #include "server/store/Sql.h"
 
+#include "server/store/RewardSql.h"
+
 namespace server::store {
 
 const std::vector<Migration>& migrations() {
@@ -70,6 +72,7 @@ const std::vector<Migration>& migrations() {
              // of its own. The workers' queue holds only what they may take.
              "CREATE INDEX withdrawals_payable ON withdrawals (lease_until) WHERE status = 1 AND approved = 1",
          }},
+        {5, "confirmed ad impressions and the daily video counter", sql::rewardMigration()},
     };
     return list;
 }

@@ -1,0 +1,173 @@
+#include "server/http/RewardRoutes.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "protocol/AdCallback.h"
+#include "protocol/RewardRecords.h"
+#include "protocol/RewardRules.h"
+#include "protocol/Wire.h"
+#include "protocol/Wrappers.h"
+#include "server/service/RecordCheck.h"
+
+namespace server::http {
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+void opaque(httplib::Response& res) {
+    res.status = Api::kOpaqueStatus;
+    res.set_content(std::string(Api::kOpaqueBody), "text/plain");
+}
+
+void send(const Api::App& app, httplib::Response& res, const OrderedJson& j) {
+    auto sealed = app.envelope.seal(j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+    if (!sealed) {
+        res.status = 500;
+        res.set_content("internal error", "text/plain");
+        return;
+    }
+    res.status = 200;
+    res.set_content(std::move(*sealed), "text/plain; charset=utf-8");
+}
+
+void refuse(const Api::App& app, httplib::Response& res, const service::Status& s) {
+    protocol::BaseModel<protocol::CommResponse> m;
+    m.code = static_cast<int>(s.code);
+    m.msg = s.message;
+    send(app, res, protocol::toJson(m));
+}
+
+bool sameApp(const Api::App& app, std::int64_t id) {
+    return id == app.credentials.appId || std::find(app.credentials.headerAliases.begin(),
+                                                    app.credentials.headerAliases.end(),
+                                                    id) != app.credentials.headerAliases.end();
+}
+
+template <class R>
+std::optional<R> openBody(const Api::App& app, const httplib::Request& req, httplib::Response& res) {
+    auto plain = app.envelope.open(req.body);
+    if (!plain) {
+        opaque(res);
+        return std::nullopt;
+    }
+    Json given = Json::parse(*plain, nullptr, false);
+    if (given.is_discarded() || !given.is_object()) {
+        opaque(res);
+        return std::nullopt;
+    }
+    R r = protocol::fromJson<R>(given);
+    if (auto d = service::recordDifference(given, protocol::toJson(r), /*unknownAllowed=*/true)) {
+        refuse(app, res, service::Status::error(service::Code::BadRequest, *d));
+        return std::nullopt;
+    }
+    if (!sameApp(app, r.app_id)) {
+        refuse(app, res, service::Status::error(service::Code::BadRequest, "app_id is not the app_id header's"));
+        return std::nullopt;
+    }
+    return r;
+}
+
+protocol::UserInfo userInfoOf(const service::RewardAccount& a) {
+    const auto& u = a.user;
+    protocol::UserInfo r;
+    r.ID = static_cast<int>(u.id);
+    r.created_at = u.createdAt;
+    r.update_at = u.updateAt;
+    r.login_at = u.loginAt;
+    r.name = u.name;
+    r.avatar_url = u.avatarUrl;
+    r.invite_code = u.inviteCode;
+    r.device_id = u.deviceId;
+    r.openid = u.openid;
+    r.country = u.country;
+    r.adid = u.adid;
+    r.app_id = static_cast<int>(u.appId);
+    r.app_version = u.appVersion;
+    r.coin = static_cast<int>(u.coin);
+    r.money = Decimal::fromUnits(a.wallet.balance);
+    r.rv_count = static_cast<int>(u.rvCount);
+    r.is_black = u.isBlack;
+    r.total_money = Decimal::fromUnits(a.wallet.totalCredited);
+    r.daily_count = static_cast<int>(a.dayVideos);
+    r.daily_amount = Decimal::fromUnits(a.dayAmount);
+    r.af_keyevent = u.afKeyevent;
+    return r;
+}
+
+template <class Info>
+Info infoOf(const service::Grant& g) {
+    Info info;
+    info.isValid = g.valid;
+    if (g.valid) {
+        info.money = Decimal::fromUnits(g.amount);
+        info.red_envelope_val = static_cast<int>(protocol::rewards::moneyToCoins(info.money));
+        info.user_info = userInfoOf(g.account);
+    }
+    return info;
+}
+
+template <class Info>
+void answer(const Api::App& app, httplib::Response& res, const service::Outcome<service::Grant>& out) {
+    if (!out.ok()) return refuse(app, res, out.status);
+    protocol::BaseModel<Info> m;
+    m.code = protocol::wire::kCodeOk;
+    m.msg = "success";
+    m.data = infoOf<Info>(out.value);
+    send(app, res, protocol::toJson(m));
+}
+
+service::Caller callerOf(const Api::App& app, const httplib::Request& req, std::int64_t userId) {
+    thread_local std::string token;
+    token = req.get_header_value(std::string(protocol::wire::kHeaderSessionToken));
+    return service::Caller{app.credentials.appId, token, userId};
+}
+
+}  // namespace
+
+void installRewardRoutes(httplib::Server& server, const Api& api, service::Rewards& rewards) {
+    namespace wire = protocol::wire;
+
+    server.Get("/" + std::string(protocol::adcallback::kPath),
+               [&rewards](const httplib::Request& req, httplib::Response& res) {
+                   service::CallbackMembers members(req.params.begin(), req.params.end());
+                   auto out = rewards.acceptCallback(members);
+                   if (out.ok()) {
+                       res.status = 200;
+                       res.set_content(out.value == service::CallbackAnswer::Stored ? "ok" : "duplicate", "text/plain");
+                       return;
+                   }
+                   switch (out.status.code) {
+                   case service::Code::Unauthorized: res.status = 403; break;
+                   case service::Code::Conflict: res.status = 409; break;
+                   case service::Code::Unavailable: res.status = 503; break;
+                   default: res.status = 400; break;
+                   }
+                   res.set_content(out.status.message, "text/plain");
+               });
+
+    server.Post("/" + std::string(wire::kCheckAd), [&api, &rewards](const httplib::Request& req,
+                                                                     httplib::Response& res) {
+        const Api::App* app = api.appOf(req);
+        if (!app) return opaque(res);
+        auto r = openBody<protocol::CheckAdRequest>(*app, req, res);
+        if (!r) return;
+        auto out = rewards.checkAd(callerOf(*app, req, r->user_id), {r->uniq_id, r->rv_value, r->is_test, r->is_money});
+        answer<protocol::CheckAdInfo>(*app, res, out);
+    });
+
+    server.Post("/" + std::string(wire::kServerReward), [&api, &rewards](const httplib::Request& req,
+                                                                          httplib::Response& res) {
+        const Api::App* app = api.appOf(req);
+        if (!app) return opaque(res);
+        auto r = openBody<protocol::ServerRewardRequest>(*app, req, res);
+        if (!r) return;
+        auto out = rewards.namedReward(callerOf(*app, req, r->user_id), {r->type, r->red_envelope_id, r->money});
+        answer<protocol::ServerRewardInfo>(*app, res, out);
+    });
+}
+
+}  // namespace server::http

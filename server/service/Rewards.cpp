@@ -1,0 +1,390 @@
+#include "server/service/Rewards.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "protocol/AdCallback.h"
+#include "protocol/CommConfigBean.h"
+#include "protocol/Fields.h"
+#include "protocol/RewardRecords.h"
+#include "protocol/RewardRules.h"
+#include "protocol/Wire.h"
+#include "protocol/WithdrawRecords.h"
+#include "server/service/Accounts.h"
+#include "server/service/Guard.h"
+#include "server/service/Wallet.h"
+#include "server/store/RewardQueries.h"
+
+namespace server::service {
+
+namespace {
+
+namespace cb = protocol::adcallback;
+using Json = nlohmann::json;
+
+constexpr std::string_view kZeroCacheKey = "zero_cache_key";
+
+std::optional<std::int64_t> parseInt(std::string_view text) {
+    std::int64_t v = 0;
+    if (text.empty() || text.size() > 19) return std::nullopt;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return v;
+}
+
+// Impression ids travel in URLs and ledger references: printable ASCII without spaces.
+bool goodImpId(std::string_view id) {
+    if (id.empty() || id.size() > 128) return false;
+    return std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
+
+}  // namespace
+
+std::int64_t Rewards::serverDay(std::int64_t t) const {
+    const std::int64_t local = t + std::int64_t{service_.dayUtcOffsetMinutes} * 60;
+    return local / 86400 - (local % 86400 < 0 ? 1 : 0);
+}
+
+void Rewards::refused(std::string_view reason, std::int64_t userId) const {
+    {
+        std::lock_guard lock(refusalsMutex_);
+        auto it = refusals_.find(reason);
+        if (it == refusals_.end()) refusals_.emplace(std::string(reason), 1);
+        else ++it->second;
+    }
+    engine::Log::warn("rewards", "refused: " + std::string(reason) + " (user " + std::to_string(userId) + ")");
+}
+
+std::int64_t Rewards::refusals(std::string_view reason) const {
+    std::lock_guard lock(refusalsMutex_);
+    auto it = refusals_.find(reason);
+    return it == refusals_.end() ? 0 : it->second;
+}
+
+std::int64_t Rewards::refusalsTotal() const {
+    std::lock_guard lock(refusalsMutex_);
+    std::int64_t n = 0;
+    for (const auto& [_, c] : refusals_) n += c;
+    return n;
+}
+
+Grant Rewards::invalid(std::string_view reason, std::int64_t userId) const {
+    refused(reason, userId);
+    Grant g;
+    g.refusal = std::string(reason);
+    return g;
+}
+
+std::int64_t Rewards::videoAmount(std::int64_t revenue) const {
+    // revenue <= maxRevenue (1e12 units) and percent <= 1000: no overflow.
+    std::int64_t amount = Decimal::fromUnits(revenue * options_.revenuePercent / 100).cutToCents().units();
+    return std::clamp(amount, options_.videoMin, std::max(options_.videoMin, options_.videoMax));
+}
+
+std::int64_t Rewards::limitIn(store::Queries& q) {
+    auto text = q.config(options_.commConfigKey).value_or("");
+    std::lock_guard lock(configMutex_);
+    if (text != limitText_ || limitText_.empty()) {
+        protocol::CommConfigBean bean;
+        Json j = Json::parse(text, nullptr, false);
+        if (j.is_object()) bean = protocol::fromJson<protocol::CommConfigBean>(j);
+        limit_ = std::max(0, bean.rv_amount_limit);
+        limitText_ = std::move(text);
+    }
+    return limit_;
+}
+
+Rewards::Shares Rewards::sharesIn(store::Queries& q) {
+    auto text = q.config(options_.withdrawalConfigKey).value_or("");
+    std::lock_guard lock(configMutex_);
+    if (text != sharesText_ || sharesText_.empty()) {
+        protocol::WdConfigInfoBean bean;
+        Json j = Json::parse(text, nullptr, false);
+        if (j.is_object()) bean = protocol::fromJson<protocol::WdConfigInfoBean>(j);
+        shares_ = {std::clamp(bean.start_transform_percent, 0, 100), std::clamp(bean.end_transform_percent, 0, 100)};
+        sharesText_ = std::move(text);
+    }
+    return shares_;
+}
+
+RewardAccount Rewards::accountIn(store::Queries& q, std::int64_t userId, std::int64_t day) {
+    RewardAccount a;
+    a.user = q.user(userId).value_or(store::User{});
+    a.wallet = q.wallet(userId).value_or(store::WalletState{});
+    auto totals = store::RewardQueries(q.tx()).dayPaid(userId, day);
+    a.dayVideos = totals.videos;
+    a.dayAmount = totals.amount;
+    return a;
+}
+
+// ---- the network's callback
+
+Outcome<CallbackAnswer> Rewards::acceptCallback(const CallbackMembers& members) {
+    using R = Outcome<CallbackAnswer>;
+    auto refuse = [&](Code code, std::string_view reason, std::int64_t user = 0) {
+        refused(reason, user);
+        return R::failure(code, std::string(reason));
+    };
+    static constexpr std::string_view kNames[] = {cb::kImpId, cb::kUserId, cb::kPlacement, cb::kRevenue,
+                                                  cb::kTime,  cb::kKeyId,  cb::kIsTest,    cb::kSig};
+    std::map<std::string, std::string, std::less<>> one;
+    for (const auto& [name, value] : members) {
+        if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames))
+            return refuse(Code::BadRequest, "callback: unknown member");
+        if (!one.emplace(name, value).second) return refuse(Code::BadRequest, "callback: member given twice");
+    }
+    for (std::string_view n : kNames)
+        if (one.find(n) == one.end()) return refuse(Code::BadRequest, "callback: member missing");
+
+    auto key = options_.callbackKeys.find(one.at(std::string(cb::kKeyId)));
+    if (key == options_.callbackKeys.end() || key->second.empty())
+        return refuse(Code::Unauthorized, "callback: unknown key id");
+    std::string expected = cb::sign(key->second, cb::canonicalQuery(one));
+    if (!cb::sameSignature(expected, one.at(std::string(cb::kSig))))
+        return refuse(Code::Unauthorized, "callback: bad signature");
+
+    store::AdCallbackRow row;
+    row.impId = one.at(std::string(cb::kImpId));
+    row.placement = one.at(std::string(cb::kPlacement));
+    row.keyId = key->first;
+    auto user = parseInt(one.at(std::string(cb::kUserId)));
+    auto time = parseInt(one.at(std::string(cb::kTime)));
+    auto revenue = Decimal::parse(one.at(std::string(cb::kRevenue)));
+    const std::string& isTest = one.at(std::string(cb::kIsTest));
+    if (!goodImpId(row.impId)) return refuse(Code::BadRequest, "callback: bad impression id");
+    if (!user || *user <= 0 || !time || (isTest != "0" && isTest != "1") || row.placement.size() > 128)
+        return refuse(Code::BadRequest, "callback: malformed member");
+    if (!revenue || revenue->units() < 0 || revenue->units() > options_.maxRevenue)
+        return refuse(Code::BadRequest, "callback: revenue out of range", *user);
+    row.userId = *user;
+    row.eventAt = *time;
+    row.isTest = isTest == "1";
+    row.revenue = revenue->units();
+
+    const std::int64_t now = clock_.now();
+    if (now - row.eventAt > options_.callbackMaxAgeSeconds) return refuse(Code::BadRequest, "callback: stale", *user);
+    if (row.eventAt - now > options_.callbackMaxAheadSeconds)
+        return refuse(Code::BadRequest, "callback: from the future", *user);
+    row.receivedAt = now;
+
+    auto out = guarded("ad callback", [&]() -> R {
+        return store_.write([&](store::Queries& q) -> R {
+            store::RewardQueries rq(q.tx());
+            if (auto first = rq.callback(row.impId)) {
+                bool same = first->userId == row.userId && first->revenue == row.revenue &&
+                            first->eventAt == row.eventAt && first->placement == row.placement &&
+                            first->isTest == row.isTest;
+                if (!same) return R::failure(Code::Conflict, "callback: impression id stored with other members");
+                return R::success(CallbackAnswer::Duplicate);
+            }
+            if (!q.user(row.userId)) return R::failure(Code::BadRequest, "callback: unknown user");
+            if (!rq.insertCallback(row)) throw store::RetryTransaction{};
+            return R::success(CallbackAnswer::Stored);
+        });
+    });
+    if (!out.ok() && out.status.code != Code::Unavailable) refused(out.status.message, row.userId);
+    return out;
+}
+
+// ---- the client's check
+
+Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
+    using R = Outcome<Grant>;
+    auto bad = [&](std::string_view reason) {
+        refused(reason, caller.userId);
+        return R::failure(Code::BadRequest, std::string(reason));
+    };
+    if (!goodImpId(r.uniqId)) return bad("check: uniq_id must be 1 to 128 printable characters");
+    if (r.rvValue.units() < 0 || r.rvValue.units() > options_.maxRevenue) return bad("check: rv_value out of range");
+    if (r.isTest != 0 && r.isTest != 1) return bad("check: is_test must be 0 or 1");
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.checkWaitMs);
+    bool waited = false;
+    for (;;) {
+        auto seen = guarded("ad check", [&]() -> Outcome<std::optional<store::AdCallbackRow>> {
+            return store_.read([&](store::Queries& q) -> Outcome<std::optional<store::AdCallbackRow>> {
+                std::int64_t user = 0;
+                if (Status s = checkSession(q, caller, clock_.now(), &user); !s.ok())
+                    return Outcome<std::optional<store::AdCallbackRow>>::failure(std::move(s));
+                return Outcome<std::optional<store::AdCallbackRow>>::success(
+                    store::RewardQueries(q.tx()).callback(r.uniqId));
+            });
+        });
+        if (!seen.ok()) return R::failure(seen.status);
+        if (seen.value) break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return R::success(invalid("check: no confirmed callback for the impression", caller.userId));
+        if (!waited && options_.onWait) options_.onWait(r.uniqId);
+        waited = true;
+        auto left = deadline - std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            left, std::chrono::milliseconds(std::max(1, options_.checkPollMs))));
+    }
+    return payImpression(caller, caller.userId, r);
+}
+
+Outcome<Grant> Rewards::payImpression(const Caller& caller, std::int64_t userId, const AdCheckRequest& r) {
+    using R = Outcome<Grant>;
+    std::string why;
+    auto out = guarded("ad check", [&]() -> R {
+        const std::int64_t now = clock_.now();
+        const std::int64_t day = serverDay(now);
+        return store_.write([&](store::Queries& q) -> R {
+            why.clear();
+            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
+            store::RewardQueries rq(q.tx());
+            auto c = rq.callback(r.uniqId);
+            if (!c) throw store::RetryTransaction{};
+            auto no = [&](std::string_view reason) {
+                why = reason;
+                Grant g;
+                g.refusal = std::string(reason);
+                return R::success(std::move(g));
+            };
+            if (c->userId != userId) return no("check: the impression was confirmed for another user");
+            if (c->paid()) {
+                // The same check again (a lost answer): the first answer, nothing paid.
+                Grant g;
+                g.valid = true;
+                g.amount = c->paidAmount;
+                g.account = accountIn(q, userId, day);
+                why = "check: repeat of a paid impression";
+                return R::success(std::move(g));
+            }
+            if ((c->isTest || r.isTest == 1) && !options_.testMode) return no("check: test impression outside test mode");
+            auto user = q.user(userId);
+            if (!user) return no("check: unknown user");
+            if (user->isBlack == 2) return no("check: black-listed account");
+            auto count = rq.countVideo(userId, day, limitIn(q));
+            if (!count) return no("check: daily video limit reached");
+
+            const std::int64_t amount = videoAmount(c->revenue);
+            const Shares shares = sharesIn(q);
+            const std::int64_t ordinal = rq.allVideos(userId);
+            const std::int64_t piggy = protocol::rewards::piggyCoins(
+                protocol::rewards::moneyToCoins(Decimal::fromUnits(amount)),
+                protocol::rewards::piggyPercent(ordinal, shares.start, shares.end));
+            if (!rq.markPaid(r.uniqId, {amount, r.rvValue.units(), day, piggy}, now)) throw store::RetryTransaction{};
+            auto paid = Wallet::applyIn(q, userId, amount, rewardreason::kImpression, r.uniqId, now);
+            if (!paid.ok()) throw std::runtime_error("ledger refused an impression credit: " + paid.status.message);
+            // The count the client reads back at start-up; it never goes below what was paid.
+            int clientCount = 0;
+            for (const auto& e : q.cache(userId, protocol::wire::kCacheTable, now))
+                if (e.key == kZeroCacheKey)
+                    clientCount = protocol::parse<protocol::ZeroCacheInfo>(e.value).value_or(protocol::ZeroCacheInfo{}).dayRvCount;
+            protocol::ZeroCacheInfo zero{static_cast<int>(std::max<std::int64_t>(clientCount, *count))};
+            q.putCache(userId, protocol::wire::kCacheTable, kZeroCacheKey, protocol::toText(zero),
+                       nextMidnight(now, service_.dayUtcOffsetMinutes), now);
+            Grant g;
+            g.valid = true;
+            g.amount = amount;
+            g.account = accountIn(q, userId, day);
+            return R::success(std::move(g));
+        });
+    });
+    if (out.ok() && !why.empty()) refused(why, userId);
+    return out;
+}
+
+// ---- named rewards
+
+Outcome<Grant> Rewards::namedReward(const Caller& caller, const NamedRewardRequest& r) {
+    using R = Outcome<Grant>;
+    auto bad = [&](std::string_view reason) {
+        refused(reason, caller.userId);
+        return R::failure(Code::BadRequest, std::string(reason));
+    };
+    if (r.money.units() < 0) return bad("reward: money is negative");
+    if (r.money.units() > Wallet::kMaxEntryUnits) return bad("reward: money is above the limit");
+
+    std::string_view reason;
+    int expectedId = 0;
+    bool perDay = true;
+    if (r.type == "1") {
+        reason = rewardreason::kNewUser, expectedId = options_.newUser.redEnvelopeId, perDay = false;
+    } else if (r.type == "2") {
+        reason = rewardreason::kSignIn, expectedId = options_.signIn.redEnvelopeId;
+    } else if (r.type == "4") {
+        reason = rewardreason::kPiggy, expectedId = options_.piggyRedEnvelopeId;
+    } else {
+        return bad("reward: unknown type");
+    }
+    if (r.redEnvelopeId != expectedId) return bad("reward: red_envelope_id does not belong to the type");
+
+    std::string why;
+    auto out = guarded("server reward", [&]() -> R {
+        const std::int64_t now = clock_.now();
+        const std::int64_t day = serverDay(now);
+        const std::string reference = perDay ? "day:" + std::to_string(day) : "once";
+        return store_.write([&](store::Queries& q) -> R {
+            why.clear();
+            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
+            auto no = [&](std::string_view text) {
+                why = text;
+                Grant g;
+                g.refusal = std::string(text);
+                return R::success(std::move(g));
+            };
+            if (q.ledgerEntry(caller.userId, reason, reference)) return no("reward: already paid");
+            auto user = q.user(caller.userId);
+            if (!user) return no("reward: unknown user");
+            if (user->isBlack == 2) return no("reward: black-listed account");
+            std::int64_t amount = 0;
+            if (r.type == "1") {
+                amount = options_.newUser.amount;
+            } else if (r.type == "2") {
+                amount = options_.signIn.amount;
+            } else {
+                auto yesterday = store::RewardQueries(q.tx()).dayPaid(caller.userId, day - 1);
+                const std::int64_t cap = protocol::rewards::coinToMoney(yesterday.piggyCoins).units();
+                amount = std::min(r.money.units(), cap);
+            }
+            if (amount <= 0) return no("reward: nothing to pay");
+            auto paid = Wallet::applyIn(q, caller.userId, amount, reason, reference, now);
+            if (!paid.ok() || paid.value.duplicate) return no("reward: already paid");
+            Grant g;
+            g.valid = true;
+            g.amount = amount;
+            g.account = accountIn(q, caller.userId, day);
+            return R::success(std::move(g));
+        });
+    });
+    if (out.ok() && !why.empty()) refused(why, caller.userId);
+    return out;
+}
+
+// ---- counters
+
+Outcome<std::int64_t> Rewards::dayVideos(std::int64_t userId) {
+    return guarded("ad counter", [&] {
+        const std::int64_t day = serverDay(clock_.now());
+        return Outcome<std::int64_t>::success(
+            store_.read([&](store::Queries& q) { return store::RewardQueries(q.tx()).dayVideos(userId, day); }));
+    });
+}
+
+std::int64_t Rewards::dailyLimit() {
+    try {
+        return store_.read([&](store::Queries& q) { return limitIn(q); });
+    } catch (const std::exception& e) {
+        engine::Log::error("rewards", std::string("daily limit: ") + e.what());
+        return 0;
+    }
+}
+
+bool Rewards::riskUser(std::int64_t userId) {
+    try {
+        auto user = store_.read([&](store::Queries& q) { return q.user(userId); });
+        return user && user->isBlack != 2;
+    } catch (const std::exception& e) {
+        engine::Log::error("rewards", std::string("risk check: ") + e.what());
+        return false;
+    }
+}
+
+}  // namespace server::service

@@ -1,0 +1,49 @@
+#pragma once
+// The statements of confirmed ad impressions and the daily video counter (portable SQL, see Db.h).
+//
+// Once-only rules are keys: one callback per impression id (the network's own id, which it may
+// deliver twice), paid at most once (the row's paid_at is set by one guarded update and the
+// wallet's ledger entry is keyed by the same id); one counter row per (user, server day), raised
+// only while it is below the day's limit, in the same statement.
+
+#include <string_view>
+#include <vector>
+
+namespace server::store::sql {
+
+inline const std::vector<std::string_view>& rewardMigration() {
+    static const std::vector<std::string_view> statements{
+        // revenue, paid_amount: wallet units. paid_* are NULL until the impression is paid;
+        // client_rv_value is what the client claimed, kept for audit only.
+        "CREATE TABLE ad_callbacks (imp_id TEXT PRIMARY KEY, user_id BIGINT NOT NULL REFERENCES users (id), "
+        "placement TEXT NOT NULL, revenue BIGINT NOT NULL, event_at BIGINT NOT NULL, key_id TEXT NOT NULL, "
+        "is_test INTEGER NOT NULL, received_at BIGINT NOT NULL, paid_amount BIGINT, client_rv_value BIGINT, "
+        "paid_at BIGINT, paid_day BIGINT, piggy_coins BIGINT, CHECK (revenue >= 0))",
+        "CREATE INDEX ad_callbacks_paid ON ad_callbacks (user_id, paid_day) WHERE paid_at IS NOT NULL",
+        "CREATE TABLE ad_days (user_id BIGINT NOT NULL REFERENCES users (id), day BIGINT NOT NULL, "
+        "videos BIGINT NOT NULL, PRIMARY KEY (user_id, day), CHECK (videos >= 0))",
+    };
+    return statements;
+}
+
+inline constexpr std::string_view kInsertAdCallback =
+    "INSERT INTO ad_callbacks (imp_id, user_id, placement, revenue, event_at, key_id, is_test, received_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (imp_id) DO NOTHING";
+inline constexpr std::string_view kAdCallback =
+    "SELECT imp_id, user_id, placement, revenue, event_at, key_id, is_test, received_at, "
+    "COALESCE(paid_amount, -1), COALESCE(paid_day, -1) FROM ad_callbacks WHERE imp_id = ?";
+// (amount, client value, now, day, piggy coins, impression): only an unpaid one changes.
+inline constexpr std::string_view kMarkAdPaid =
+    "UPDATE ad_callbacks SET paid_amount = ?, client_rv_value = ?, paid_at = ?, paid_day = ?, piggy_coins = ? "
+    "WHERE imp_id = ? AND paid_at IS NULL";
+// (user, day, limit): the day's new count, or no row when the count is at the limit already.
+inline constexpr std::string_view kCountAdVideo =
+    "INSERT INTO ad_days (user_id, day, videos) SELECT ?, ?, 1 WHERE ? > 0 ON CONFLICT (user_id, day) "
+    "DO UPDATE SET videos = ad_days.videos + 1 WHERE ad_days.videos < ? RETURNING videos";
+inline constexpr std::string_view kAdDayVideos = "SELECT videos FROM ad_days WHERE user_id = ? AND day = ?";
+inline constexpr std::string_view kAdAllVideos = "SELECT COALESCE(SUM(videos), 0) FROM ad_days WHERE user_id = ?";
+inline constexpr std::string_view kAdDayPaid =
+    "SELECT COUNT(*), COALESCE(SUM(paid_amount), 0), COALESCE(SUM(piggy_coins), 0) FROM ad_callbacks "
+    "WHERE user_id = ? AND paid_day = ? AND paid_at IS NOT NULL";
+
+}  // namespace server::store::sql
