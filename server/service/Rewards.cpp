@@ -205,6 +205,12 @@ Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.checkWaitMs);
     bool waited = false;
+    struct Waiting {
+        std::atomic<int>* count = nullptr;
+        ~Waiting() {
+            if (count) count->fetch_sub(1);
+        }
+    } slot;
     for (;;) {
         auto seen = guarded("ad check", [&]() -> Outcome<std::optional<store::AdCallbackRow>> {
             return store_.read([&](store::Queries& q) -> Outcome<std::optional<store::AdCallbackRow>> {
@@ -219,7 +225,14 @@ Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
         if (seen.value) break;
         if (std::chrono::steady_clock::now() >= deadline)
             return R::success(invalid("check: no confirmed callback for the impression", caller.userId));
-        if (!waited && options_.onWait) options_.onWait(r.uniqId);
+        if (!waited) {
+            if (waiting_.fetch_add(1) >= options_.maxWaitingChecks) {
+                waiting_.fetch_sub(1);
+                return R::success(invalid("check: no confirmed callback yet, too many checks waiting", caller.userId));
+            }
+            slot.count = &waiting_;
+            if (options_.onWait) options_.onWait(r.uniqId);
+        }
         waited = true;
         auto left = deadline - std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(

@@ -43,6 +43,9 @@ struct RewardOptions {
     std::int64_t callbackMaxAheadSeconds = 300;  // tolerated clock difference the other way
     int checkWaitMs = 3000;  // how long a check waits for its callback
     int checkPollMs = 20;
+    // Checks that may wait at once: a waiting check holds an HTTP worker, and the callbacks it
+    // waits for need workers too. Beyond this a check without its callback answers at once.
+    int maxWaitingChecks = 2;
     bool testMode = false;   // test impressions are paid only while this is on
     // An impression pays revenue x percent / 100, cut to cents, kept within [min, max].
     int revenuePercent = 50;
@@ -142,6 +145,7 @@ private:
     const ServiceOptions& service_;
     RewardOptions options_;
 
+    std::atomic<int> waiting_{0};
     mutable std::mutex refusalsMutex_;
     mutable std::map<std::string, std::int64_t, std::less<>> refusals_;
 
