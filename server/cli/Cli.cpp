@@ -20,8 +20,10 @@
 #include "engine/core/Log.h"
 #include "protocol/Decimal.h"
 #include "server/cli/CashOut.h"
+#include "server/cli/RewardSettings.h"
 #include "server/cli/ServerSettings.h"
 #include "server/http/GameServer.h"
+#include "server/http/RewardRoutes.h"
 #include "server/service/Seeds.h"
 #include "server/service/Services.h"
 #include "server/service/Tokens.h"
@@ -241,6 +243,15 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
     config.limits = rt->settings.limits;
     config.apps = rt->settings.apps;
     config.extraRoutes.push_back([&cash](httplib::Server& s, const http::Api& api) { cash->installRoutes(s, api); });
+    std::string rewardError;
+    auto rewardOptions = readRewardSettings(settingsPathOf(a), rewardError);
+    if (!rewardOptions) {
+        err << "error: " << rewardError << "\n";
+        return 1;
+    }
+    service::Rewards rewards(*rt->store, rt->clock, rt->services->options(), std::move(*rewardOptions));
+    config.extraRoutes.push_back(
+        [&rewards](httplib::Server& s, const http::Api& api) { http::installRewardRoutes(s, api, rewards); });
 
     int logFd = 2;
     std::string logPath = flag(a, "--log");
