@@ -452,19 +452,15 @@ void Panel_WithDraw::onApplyAnswer(Decimal amount, bool success, const std::stri
 }
 
 void Panel_WithDraw::retryConfig() {
-    if (retrying_) return;
-    retrying_ = true;
+    // A chain that stops never calls back; the message stays and the button can be pressed again.
     if (auto* t = comp<engine::ui::Text>(mConfigState, "ConfigText")) t->setText(kLoading);
     WithDrawManager::Instance().getWdConfig([ref = engine::NodeRef(&node())] {
         engine::Node* n = ref.get();
         auto* self = n ? n->getComponent<Panel_WithDraw>() : nullptr;
         if (!self) return;
-        self->retrying_ = false;
         self->setWdCondition();
         self->loadHis();
     });
-    // A chain that stops never calls back; the button works again after the next frame's tap.
-    retrying_ = false;
 }
 
 void Panel_WithDraw::OnClick(engine::Node& target) {

@@ -140,7 +140,6 @@ private:
     HisContainer his_;
     bool listening_ = false;
     bool loginListening_ = false;
-    bool retrying_ = false;
 };
 
 // The small withdraw panel of the home progress bar: a video offer and nothing else.
