@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "engine/ui/Text.h"
 #include "game/app/settings/UpdateNotice.h"
 #include "game/cashout/WithDrawManager.h"
@@ -36,8 +38,14 @@ protected:
         s.set("sys.1.debugKey", nettest::kKey);
         s.set("sys.1.iv", nettest::kIv);
         SysConfig::Reset();
+        // The withdrawal configuration after the server day belongs to the cash-out tests.
+        savedWdConfig_ = WithDrawManager::loadWdConfig;
+        WithDrawManager::loadWdConfig = [](std::function<void()> done) {
+            if (done) done();
+        };
     }
     void TearDown() override {
+        WithDrawManager::loadWdConfig = savedWdConfig_;
         Startup::TearDown();
         game_.reset();
         server_.reset();
@@ -59,6 +67,15 @@ protected:
 
     std::unique_ptr<nettest::LoopbackGameServer> server_;
     std::unique_ptr<nettest::MiniGameServer> game_;
+    std::function<void(std::function<void()>)> savedWdConfig_;
+    // The keys the configuration requests named.
+    std::set<std::string> configKeys() {
+        std::set<std::string> keys;
+        for (const auto& s : server_->seen())
+            if (s.path == "/en/user/config")
+                if (auto q = server_->envelope().openQuery(s.query)) keys.insert(q->key);
+        return keys;
+    }
 };
 
 TEST_F(Online, AFreshInstallLogsInLoadsItsDataAndShowsTheServersBalance) {
@@ -76,7 +93,8 @@ TEST_F(Online, AFreshInstallLogsInLoadsItsDataAndShowsTheServersBalance) {
     EXPECT_EQ(seen.front().path, "/en/user/login");
     for (const char* path : {"/en/get/userdata", "/en/user/config", "/en/get/servertime"})
         EXPECT_GE(server_->count(path), 1u) << path;
-    EXPECT_EQ(server_->count("/en/user/config"), 2u) << "the update notice and the configuration";
+    EXPECT_TRUE(configKeys().count("update")) << "the update notice";
+    EXPECT_TRUE(configKeys().count("config")) << "the configuration";
 
     const CommLoginResponse user = CommHttpDataManager::Instance().getUserInfo();
     EXPECT_EQ(user.ID, 1000);

@@ -45,8 +45,15 @@ protected:
         n.addComponent<ShareHttpClient>();
         n.addComponent<ShareHttp>();
         engine().stepFrames(1);
+        // The withdrawal configuration that follows the server day is the cash-out's business;
+        // here the day ends the set-up.
+        savedWdConfig_ = WithDrawManager::loadWdConfig;
+        WithDrawManager::loadWdConfig = [](std::function<void()> done) {
+            if (done) done();
+        };
     }
     void TearDown() override {
+        WithDrawManager::loadWdConfig = savedWdConfig_;
         Singletons::resetAll();
         EngineTest::TearDown();
         server_.reset();
@@ -75,6 +82,7 @@ protected:
         return s.value_or(Seen{});
     }
     MainData* mainData_ = nullptr;
+    std::function<void(std::function<void()>)> savedWdConfig_;
     std::unique_ptr<LoopbackGameServer> server_;
 };
 

@@ -111,7 +111,6 @@ TEST_F(ServerTime, AFailedTimeLeavesTheDayEmpty) {
     settle();
     EXPECT_TRUE(asked) << "the server day leads to the withdrawal configuration";
     EXPECT_EQ(done, 2);
-    WithDrawManager::loadWdConfig = nullptr;
 }
 
 TEST(ServerDay, SameDayIsTheSameCalendarDay) {
