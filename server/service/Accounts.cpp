@@ -48,7 +48,10 @@ Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, s
 std::string Accounts::issue(store::Queries& q, std::int64_t userId, std::int64_t appId, std::int64_t now) {
     std::string token = newSessionToken();
     q.insertSession(hashToken(token), userId, appId, now, now + options_.sessionTtlSeconds);
-    q.pruneSessions(userId, now, options_.sessionsPerUser);
+    // Pruning costs several times the insert: it runs when a user holds twice the allowance,
+    // and brings it back to the allowance.
+    if (q.sessionCount(userId) > 2 * std::int64_t{options_.sessionsPerUser})
+        q.pruneSessions(userId, now, options_.sessionsPerUser);
     return token;
 }
 

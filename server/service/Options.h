@@ -12,7 +12,7 @@ namespace server::service {
 struct ServiceOptions {
     int dayUtcOffsetMinutes = 480;              // the players' day: UTC+8
     std::int64_t sessionTtlSeconds = 30 * 86400;
-    int sessionsPerUser = 20;                   // older sessions of a user are dropped at login
+    int sessionsPerUser = 20;                   // a user's older sessions are dropped past twice this
     std::size_t maxKeyBytes = 256;              // user data and cache keys, table names
     std::size_t maxValueBytes = 1u << 20;       // one user data or cache value
     std::size_t maxEntriesPerRequest = 100;

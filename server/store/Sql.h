@@ -72,6 +72,7 @@ inline constexpr std::string_view kInsertSession =
     "INSERT INTO sessions (token_hash, user_id, app_id, created_at, expires_at) VALUES (?, ?, ?, ?, ?)";
 inline constexpr std::string_view kSessionUser =
     "SELECT user_id, app_id FROM sessions WHERE token_hash = ? AND expires_at > ?";
+inline constexpr std::string_view kCountSessions = "SELECT COUNT(*) FROM sessions WHERE user_id = ?";
 inline constexpr std::string_view kDropExpiredSessions = "DELETE FROM sessions WHERE user_id = ? AND expires_at <= ?";
 inline constexpr std::string_view kKeepNewestSessions =
     "DELETE FROM sessions WHERE user_id = ? AND token_hash NOT IN "

@@ -80,6 +80,9 @@ public:
             if (mode != "wal") throw StoreError(StoreErrc::Io, "database " + options.path + " cannot use WAL (" + mode + ")");
             exec("PRAGMA synchronous=FULL");
             exec("PRAGMA foreign_keys=ON");
+            // Pages are read from a map of the file, not copied in by read(): another
+            // connection's commit makes a connection read its pages again.
+            exec("PRAGMA mmap_size=268435456");
         } catch (...) {
             closeAll();
             throw;
@@ -215,10 +218,19 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         ~Lease() {
             if (conn) db.release(std::move(conn));
         }
-    } lease{*this, acquire()};
-    Connection& conn = *lease.conn;
-    std::unique_lock<std::mutex> writeTurn;
-    if (mode == TxMode::Write) writeTurn = std::unique_lock(writers_);
+    };
+    Lease lease{*this, nullptr};
+    std::unique_lock<std::mutex> gate(writeGate_, std::defer_lock);
+    Connection* active = nullptr;
+    if (mode == TxMode::Write) {
+        gate.lock();
+        if (!writer_) writer_ = std::make_unique<Connection>(options_);
+        active = writer_.get();
+    } else {
+        lease.conn = acquire();
+        active = lease.conn.get();
+    }
+    Connection& conn = *active;
 
     constexpr int kAttempts = 8;
     thread_local std::minstd_rand jitter{std::random_device{}()};

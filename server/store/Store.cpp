@@ -122,6 +122,10 @@ std::optional<SessionOwner> Queries::sessionOwner(std::string_view tokenHash, st
     return out;
 }
 
+std::int64_t Queries::sessionCount(std::int64_t userId) {
+    return firstInt(tx_, sql::kCountSessions, {userId}).value_or(0);
+}
+
 void Queries::pruneSessions(std::int64_t userId, std::int64_t now, int keep) {
     tx_.exec(sql::kDropExpiredSessions, {userId, now});
     tx_.exec(sql::kKeepNewestSessions, {userId, userId, std::int64_t{keep}});

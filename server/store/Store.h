@@ -131,6 +131,7 @@ public:
     void insertSession(std::string_view tokenHash, std::int64_t userId, std::int64_t appId, std::int64_t now,
                        std::int64_t expiresAt);
     std::optional<SessionOwner> sessionOwner(std::string_view tokenHash, std::int64_t now);
+    std::int64_t sessionCount(std::int64_t userId);
     void pruneSessions(std::int64_t userId, std::int64_t now, int keep);
 
     // configuration

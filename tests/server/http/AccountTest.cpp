@@ -179,6 +179,21 @@ TEST_F(AccountTest, AUserScopedRequestNeedsALiveSessionOfTheUserItNames) {
     EXPECT_EQ(saveData(a.id, a.token).code(), static_cast<int>(svc::Code::Unauthorized));
 }
 
+TEST_F(AccountTest, AUsersOldSessionsAreDroppedAndItsNewestKept) {
+    const int keep = rig.services->options().sessionsPerUser;
+    auto first = client.login("phone-busy");
+    WireClient::Session last;
+    for (int i = 0; i < 4 * keep; ++i) {
+        rig.clock.advance(1);
+        last = client.login("phone-busy");
+    }
+    std::int64_t held = rig.store->read([&](st::Queries& q) { return q.sessionCount(first.id); });
+    EXPECT_LE(held, 2 * keep + 1);
+    EXPECT_GE(held, keep);
+    EXPECT_NE(saveData(first.id, first.token).code(), 0) << "the oldest session still works";
+    EXPECT_EQ(saveData(last.id, last.token).code(), 0);
+}
+
 TEST_F(AccountTest, ABodyWhoseAppIdIsNotTheHeadersIsRefused) {
     protocol::CommLoginRequest r;
     r.app_id = static_cast<int>(kReleaseApp);
