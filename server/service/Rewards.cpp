@@ -283,6 +283,7 @@ Outcome<Grant> Rewards::payImpression(const Caller& caller, std::int64_t userId,
                 protocol::rewards::moneyToCoins(Decimal::fromUnits(amount)),
                 protocol::rewards::piggyPercent(ordinal, shares.start, shares.end));
             if (!rq.markPaid(r.uniqId, {amount, r.rvValue.units(), day, piggy}, now)) throw store::RetryTransaction{};
+            rq.addDayPaid(userId, day, amount, piggy);
             auto paid = Wallet::applyIn(q, userId, amount, rewardreason::kImpression, r.uniqId, now);
             if (!paid.ok()) throw std::runtime_error("ledger refused an impression credit: " + paid.status.message);
             // The count the client reads back at start-up; it never goes below what was paid.

@@ -53,4 +53,8 @@ AdDayTotals RewardQueries::dayPaid(std::int64_t userId, std::int64_t day) {
     return out;
 }
 
+void RewardQueries::addDayPaid(std::int64_t userId, std::int64_t day, std::int64_t amount, std::int64_t piggyCoins) {
+    tx_.exec(sql::kAddAdDayPaid, {amount, piggyCoins, userId, day});
+}
+
 }  // namespace server::store

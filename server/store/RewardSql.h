@@ -19,9 +19,9 @@ inline const std::vector<std::string_view>& rewardMigration() {
         "placement TEXT NOT NULL, revenue BIGINT NOT NULL, event_at BIGINT NOT NULL, key_id TEXT NOT NULL, "
         "is_test INTEGER NOT NULL, received_at BIGINT NOT NULL, paid_amount BIGINT, client_rv_value BIGINT, "
         "paid_at BIGINT, paid_day BIGINT, piggy_coins BIGINT, CHECK (revenue >= 0))",
-        "CREATE INDEX ad_callbacks_paid ON ad_callbacks (user_id, paid_day) WHERE paid_at IS NOT NULL",
         "CREATE TABLE ad_days (user_id BIGINT NOT NULL REFERENCES users (id), day BIGINT NOT NULL, "
-        "videos BIGINT NOT NULL, PRIMARY KEY (user_id, day), CHECK (videos >= 0))",
+        "videos BIGINT NOT NULL, amount BIGINT NOT NULL DEFAULT 0, piggy_coins BIGINT NOT NULL DEFAULT 0, "
+        "PRIMARY KEY (user_id, day), CHECK (videos >= 0))",
     };
     return statements;
 }
@@ -42,8 +42,10 @@ inline constexpr std::string_view kCountAdVideo =
     "DO UPDATE SET videos = ad_days.videos + 1 WHERE ad_days.videos < ? RETURNING videos";
 inline constexpr std::string_view kAdDayVideos = "SELECT videos FROM ad_days WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kAdAllVideos = "SELECT COALESCE(SUM(videos), 0) FROM ad_days WHERE user_id = ?";
+// The day's totals, one row: kept with the count so a check reads no history.
+inline constexpr std::string_view kAddAdDayPaid =
+    "UPDATE ad_days SET amount = amount + ?, piggy_coins = piggy_coins + ? WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kAdDayPaid =
-    "SELECT COUNT(*), COALESCE(SUM(paid_amount), 0), COALESCE(SUM(piggy_coins), 0) FROM ad_callbacks "
-    "WHERE user_id = ? AND paid_day = ? AND paid_at IS NOT NULL";
+    "SELECT videos, amount, piggy_coins FROM ad_days WHERE user_id = ? AND day = ?";
 
 }  // namespace server::store::sql
