@@ -12,9 +12,12 @@
 // W is 8 (the server's default) and 64 (one worker per connection, the bare server's best
 // case). Every run reports requests per second and latency percentiles; the last lines give
 // the ratios of UserData and Login to Bare at each W (goal: requests/s ratio >= 0.6 and p99
-// ratio <= 2 for UserData).
+// ratio <= 2 for UserData). The server's CPU per request (this process's CPU time over the run
+// divided by the requests; wrk is a child process) is the figure the machine's other load
+// disturbs least.
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +149,7 @@ struct BareRig {
 
 struct WrkResult {
     double requestsPerSecond = 0;
+    double cpuUsPerRequest = 0;  // this process's CPU (the server's threads; wrk is a child)
     double p50Us = 0, p99Us = 0, maxUs = 0;
     long errors = 0;
     bool ran = false;
@@ -198,6 +202,13 @@ WrkResult runWrk(const std::filesystem::path& dir, int port, const std::string& 
                       "s --timeout 10s -s " + script.string() + " http://127.0.0.1:" + std::to_string(port) +
                       " 2>&1";
     WrkResult r;
+    auto cpuNow = [] {
+        timespec ts{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+    };
+    double cpuBefore = cpuNow();
+    long long totalRequests = 0;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char line[512];
@@ -207,6 +218,7 @@ WrkResult runWrk(const std::filesystem::path& dir, int port, const std::string& 
         if (std::sscanf(line, "RESULT %lld %lld %lld %lf %lf %lf", &requests, &durationUs, &errors, &p50, &p99, &max) ==
             6) {
             r.ran = true;
+            totalRequests = requests;
             r.requestsPerSecond = durationUs > 0 ? requests * 1e6 / static_cast<double>(durationUs) : 0;
             r.errors = errors;
             r.p50Us = p50;
@@ -215,6 +227,7 @@ WrkResult runWrk(const std::filesystem::path& dir, int port, const std::string& 
         }
     }
     ::pclose(p);
+    if (totalRequests > 0) r.cpuUsPerRequest = (cpuNow() - cpuBefore) / static_cast<double>(totalRequests);
     return r;
 }
 
@@ -246,6 +259,7 @@ void report(benchmark::State& state, const WrkResult& r) {
     state.counters["p99_us"] = r.p99Us;
     state.counters["max_us"] = r.maxUs;
     state.counters["errors"] = static_cast<double>(r.errors);
+    state.counters["cpu_us_per_req"] = r.cpuUsPerRequest;
 }
 
 void Bare(benchmark::State& state) {
@@ -300,7 +314,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             auto& s = samples_[run.run_name.str()];
-            for (const char* k : {"req_per_s", "p99_us", "p50_us"}) {
+            for (const char* k : {"req_per_s", "p99_us", "p50_us", "cpu_us_per_req"}) {
                 auto it = run.counters.find(k);
                 if (it != run.counters.end()) s[k].push_back(it->second.value);
             }
@@ -321,13 +335,16 @@ public:
             std::string bare = "Bare/" + std::to_string(w) + "/iterations:1/real_time";
             double rps = median(bare, "req_per_s"), p99 = median(bare, "p99_us");
             if (rps <= 0 || p99 <= 0) continue;
-            std::printf("W=%d bare echo: %.0f req/s, p50 %.0f us, p99 %.0f us\n", w, rps, median(bare, "p50_us"), p99);
+            std::printf("W=%d bare echo: %.0f req/s, p50 %.0f us, p99 %.0f us, server CPU %.1f us/request\n", w, rps,
+                        median(bare, "p50_us"), p99, median(bare, "cpu_us_per_req"));
             for (const char* subject : {"UserData", "Login"}) {
                 std::string name = std::string(subject) + "/" + std::to_string(w) + "/iterations:1/real_time";
                 double srps = median(name, "req_per_s"), sp99 = median(name, "p99_us");
                 if (srps <= 0) continue;
-                std::printf("W=%d %s: %.0f req/s, p50 %.0f us, p99 %.0f us; ratio to bare: req/s %.3f, p99 %.3f\n", w,
-                            subject, srps, median(name, "p50_us"), sp99, srps / rps, sp99 / p99);
+                std::printf("W=%d %s: %.0f req/s, p50 %.0f us, p99 %.0f us, server CPU %.1f us/request; ratio to bare: "
+                            "req/s %.3f, p99 %.3f\n",
+                            w, subject, srps, median(name, "p50_us"), sp99, median(name, "cpu_us_per_req"), srps / rps,
+                            sp99 / p99);
             }
         }
     }

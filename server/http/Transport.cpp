@@ -90,10 +90,15 @@ public:
         if (buffered()) return take(ptr, size);
         // The peer may be waiting for what we wrote (a "100 Continue") before it sends more.
         if (!flush()) return -1;
-        if (!waitFor(fd_, POLLIN, boundedBy(readMs_))) return -1;
-        if (size >= in_.size()) return recvSome(ptr, size);
-        ssize_t n = recvSome(in_.data(), in_.size());
-        if (n <= 0) return n;
+        char* into = size >= in_.size() ? ptr : in_.data();
+        std::size_t room = size >= in_.size() ? size : in_.size();
+        // Most reads find their bytes there already: try first, wait only when there are none.
+        ssize_t n = recvSome(into, room, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd_, POLLIN, boundedBy(readMs_))) return -1;
+            n = recvSome(into, room, 0);
+        }
+        if (n <= 0 || into == ptr) return n;
         begin_ = 0;
         end_ = static_cast<std::size_t>(n);
         return take(ptr, size);
@@ -149,9 +154,9 @@ private:
         begin_ += n;
         return static_cast<ssize_t>(n);
     }
-    ssize_t recvSome(char* ptr, size_t size) {
+    ssize_t recvSome(char* ptr, size_t size, int flags) {
         for (;;) {
-            ssize_t n = ::recv(fd_, ptr, size, 0);
+            ssize_t n = ::recv(fd_, ptr, size, flags);
             if (n >= 0 || errno != EINTR) return n;
         }
     }
@@ -295,7 +300,7 @@ void Transport::work() {
         if (n == 1 && ev.data.ptr) {
             Conn* c = static_cast<Conn*>(ev.data.ptr);
             c->parked.store(false, std::memory_order_relaxed);
-            serve(c);
+            serve(c, /*readable=*/true);
         }
         sweep();
     }
@@ -336,11 +341,11 @@ bool Transport::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-void Transport::serve(Conn* c) {
+void Transport::serve(Conn* c, bool readable) {
     static const std::function<void(httplib::Request&)> kNoSetup = [](httplib::Request&) {};
-    for (;;) {
+    for (;; readable = false) {
         if (stopping_) return closeConn(c);
-        if (!c->stream.buffered()) {
+        if (!readable && !c->stream.buffered()) {
             int grace = idleWorkers_.load(std::memory_order_relaxed) > 0 ? limits_.keepAliveGraceUs : 0;
             if (!readableWithin(c->fd, grace)) return park(c);
         }

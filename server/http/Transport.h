@@ -71,7 +71,7 @@ private:
     bool process_and_close_socket(socket_t sock) override;
 
     void work();
-    void serve(Conn* c);
+    void serve(Conn* c, bool readable);
     void park(Conn* c);
     void closeConn(Conn* c);
     void sweep();
