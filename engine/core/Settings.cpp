@@ -139,11 +139,6 @@ const SettingDef* SettingRegistry::find(std::string_view key) const {
     return nullptr;
 }
 
-std::span<const SettingDef> engineSettings() {
-    static const SettingDef defs[] = {kHttpConnectTimeoutMs, kHttpTotalTimeoutMs};
-    return defs;
-}
-
 // ---------------------------------------------------------------- the file
 
 Settings::Settings(std::string path) : path_(std::move(path)) {
@@ -303,24 +298,6 @@ std::vector<std::string> Settings::undeclaredKeys(const SettingRegistry& registr
     for (const auto& [key, value] : values_.items())
         if (!registry.find(key)) out.push_back(key);
     return out;
-}
-
-std::string Settings::getString(const std::string& key, const std::string& fallback) const {
-    auto v = lookup(key);
-    if (!v) return fallback;
-    return v->is_string() ? v->get<std::string>() : v->dump();
-}
-
-std::int64_t Settings::getInt(const std::string& key, std::int64_t fallback) const {
-    return readInt(IntSetting{.key = key, .fallback = fallback}, key).value_or(fallback);
-}
-
-double Settings::getDouble(const std::string& key, double fallback) const {
-    return find(DoubleSetting{.key = key, .fallback = fallback}).value_or(fallback);
-}
-
-bool Settings::getBool(const std::string& key, bool fallback) const {
-    return find(BoolSetting{.key = key, .fallback = fallback}).value_or(fallback);
 }
 
 // ---------------------------------------------------------------- changes

@@ -89,7 +89,8 @@ private:
     std::vector<SettingDef> defs_;
 };
 
-// ---- the engine's own keys ----
+// ---- the engine's own keys: each beside the code that reads it (these two, engine/net/Http.h's
+// body limits); engineSettings() lists them all ----
 inline constexpr IntSetting kHttpConnectTimeoutMs{
     .key = "http.connect_timeout_ms", .fallback = 10'000, .min = 100, .max = 600'000,
     .meaning = "HTTP connect time-out, milliseconds"};
@@ -125,13 +126,6 @@ public:
     std::optional<bool> find(const BoolSetting& def) const;
     std::optional<std::string> find(const StringSetting& def, std::string_view part) const;
     std::optional<std::int64_t> find(const IntSetting& def, std::string_view part) const;
-
-    // Undeclared reads by key, unchecked; on their way out as the callers move to declarations.
-    bool has(const std::string& key) const { return lookup(key).has_value(); }
-    std::string getString(const std::string& key, const std::string& fallback = "") const;
-    std::int64_t getInt(const std::string& key, std::int64_t fallback = 0) const;
-    double getDouble(const std::string& key, double fallback = 0) const;
-    bool getBool(const std::string& key, bool fallback = false) const;
 
     // Keys in the file that nothing in `registry` declares (misspellings, leftovers).
     std::vector<std::string> undeclaredKeys(const SettingRegistry& registry) const;

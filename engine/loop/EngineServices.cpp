@@ -34,6 +34,11 @@ public:
 
 }  // namespace
 
+std::span<const SettingDef> engineSettings() {
+    static const SettingDef defs[] = {kHttpConnectTimeoutMs, kHttpTotalTimeoutMs, kHttpMaxBodyBytes, kHttpMaxDownloadBytes};
+    return defs;
+}
+
 Prefs& Engine::prefs() { return service<PrefsService>().prefs; }
 Http& Engine::http() { return service<HttpService>().http; }
 
