@@ -4,6 +4,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
 #include "game/app/startup/StartupScene.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/services/analytics/AttributionObjectScript.h"
 #include "game/standins/DesktopStandins.h"
 #include "game/standins/ads/AdDebugKeys.h"
@@ -16,6 +17,7 @@ void startGame(engine::Engine& engine) {
     engine.resources();
     engine.input();
     installAdDebugKeys(engine);
+    setting::WarnUndeclared(engine.settings());
     // Analytics: the attribution receiver lives for the whole run; Main turns on the automatic
     // events when it starts.
     engine::Node& attribution = engine.createNode("AttributionObject");

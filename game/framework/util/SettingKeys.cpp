@@ -1,5 +1,9 @@
 #include "game/framework/util/SettingKeys.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
+
 namespace setting {
 
 std::span<const engine::SettingDef> All() {
@@ -67,6 +71,14 @@ std::span<const engine::SettingDef> All() {
         SysReleaseId,
     };
     return all;
+}
+
+void WarnUndeclared(const engine::Settings& settings) {
+    engine::SettingRegistry registry;
+    registry.declare(engine::engineSettings());
+    registry.declare(All());
+    for (const std::string& key : settings.undeclaredKeys(registry))
+        engine::Log::warn("Settings", "no such setting, ignored: " + key);
 }
 
 }  // namespace setting

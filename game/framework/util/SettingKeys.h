@@ -133,4 +133,8 @@ inline constexpr IntSetting SysReleaseId{
 // All of the above, for the registry of a program and the README check.
 std::span<const engine::SettingDef> All();
 
+// One warning per key in the settings that neither the engine nor the game declares: a
+// misspelling or a leftover, which would otherwise be ignored without a word.
+void WarnUndeclared(const engine::Settings& settings);
+
 }  // namespace setting

@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "tests/support/EngineFixture.h"
+
 namespace {
 
 const std::filesystem::path kRoot = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
@@ -66,6 +68,17 @@ TEST(SettingKeys, EveryKeyIsDeclaredOnce) {
     engine::SettingRegistry registry;
     EXPECT_TRUE(registry.declare(engine::engineSettings()));
     EXPECT_TRUE(registry.declare(setting::All())) << "a game key repeats itself or an engine key";
+}
+
+TEST(SettingKeys, KeysNobodyDeclaresAreNamedOnce) {
+    testsupport::LogCapture log;
+    engine::Settings s;
+    s.set("server.timout", 9);          // misspelt
+    s.set("sys.1.iv", "0123456789abcdef");  // a family member
+    s.set("http.total_timeout_ms", 5000);
+    setting::WarnUndeclared(s);
+    EXPECT_EQ(log.count("no such setting"), 1);
+    EXPECT_TRUE(log.contains("no such setting, ignored: server.timout"));
 }
 
 // A default its own declaration refuses could never be set back by removing a bad value.
