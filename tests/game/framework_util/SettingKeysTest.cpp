@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,10 +50,21 @@ std::vector<std::string> expand(const std::string& token) {
 
 std::set<std::string> backtickedKeys(const std::string& text) {
     std::set<std::string> keys;
-    static const std::regex code("`([^`]+)`");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it)
-        for (const std::string& k : expand((*it)[1].str())) keys.insert(k);
+    for (auto open = text.find('`'); open != std::string::npos; open = text.find('`', open)) {
+        const auto close = text.find('`', open + 1);
+        if (close == std::string::npos) break;
+        for (const std::string& k : expand(text.substr(open + 1, close - open - 1))) keys.insert(k);
+        open = close + 1;
+    }
     return keys;
+}
+
+// The folder names ("game/ app/") that open a line, up to the first word that is not one.
+std::vector<std::string> leadingFolders(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream words(line);
+    for (std::string w; words >> w && w.size() > 1 && w.back() == '/';) out.push_back(w.substr(0, w.size() - 1));
+    return out;
 }
 
 std::vector<engine::SettingDef> declared() {
@@ -119,21 +130,19 @@ TEST(SettingKeys, ReadmeLayoutNamesOnlyFoldersThatExist) {
     const auto fence = layout.find("```"), end = layout.find("```", fence + 3);
     ASSERT_NE(end, std::string::npos) << "README.md's Layout section has no code block";
     std::stringstream lines(layout.substr(fence + 3, end - fence - 3));
-    static const std::regex top(R"(^([A-Za-z_][\w.-]*)/(\s|$))");
-    static const std::regex nested(R"(^  ((?:[A-Za-z_][\w.-]*/ ?)+)(\s|$))");
-    static const std::regex folder(R"(([A-Za-z_][\w.-]*)/)");
+    auto nameStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
     std::filesystem::path parent;
     int checked = 0;
     for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        if (std::regex_search(line, m, top)) {
-            parent = m[1].str();
+        if (!line.empty() && nameStart(line[0])) {
+            const auto top = leadingFolders(line);
+            if (top.empty()) continue;
+            parent = top[0];
             EXPECT_TRUE(std::filesystem::is_directory(kRoot / parent)) << line;
             ++checked;
-        } else if (!parent.empty() && std::regex_search(line, m, nested)) {
-            const std::string names = m[1].str();
-            for (auto it = std::sregex_iterator(names.begin(), names.end(), folder); it != std::sregex_iterator(); ++it) {
-                EXPECT_TRUE(std::filesystem::is_directory(kRoot / parent / (*it)[1].str())) << line;
+        } else if (!parent.empty() && line.size() > 2 && line.compare(0, 2, "  ") == 0 && nameStart(line[2])) {
+            for (const std::string& name : leadingFolders(line)) {
+                EXPECT_TRUE(std::filesystem::is_directory(kRoot / parent / name)) << line;
                 ++checked;
             }
         }
