@@ -115,7 +115,7 @@ void CommHttpManager::getConfigValue(const std::string& configKey,
     CommHttpClient* c = client();
     auto q = AesCbcUtil::EncodeQuery(configKey, std::to_string(getVersionCode()), std::to_string(NetIdentity::serverAppID()));
     if (!c || !q) {
-        if (!q) engine::Log::error(kTag, "configuration query not sealed: " + std::string(q.message()));
+        if (!q) engine::Log::warn(kTag, "configuration query not sealed: " + std::string(q.message()));
         return done(false, std::nullopt);
     }
     c->GET<nlohmann::json>(std::string(URL_CONFIG) + "?en=" + *q,

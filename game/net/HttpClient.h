@@ -69,7 +69,7 @@ public:
     void NEWGET(const std::string& url, const std::string& parameter, CallBack<T> callBack) {
         auto q = AesCbcUtil::EncodeQuery(parameter, NetIdentity::appVersion(), std::to_string(netsupport::sdkData().appID));
         if (!q) {
-            engine::Log::error("HttpClient", "query not sealed: " + std::string(q.message()));
+            engine::Log::warn("HttpClient", "query not sealed: " + std::string(q.message()));
             if (callBack) callBack(false, std::nullopt);
             return;
         }
@@ -112,7 +112,7 @@ public:
         const SdkData& sdk = netsupport::sdkData();
         auto q = AesCbcUtil::EncodeQuery(sdk.configKey, std::to_string(sdk.VersionCode), std::to_string(sdk.appID));
         if (!q) {
-            engine::Log::error("HttpWithdrawal", "query not sealed: " + std::string(q.message()));
+            engine::Log::warn("HttpWithdrawal", "query not sealed: " + std::string(q.message()));
             if (callBack) callBack(false, std::nullopt);
             return;
         }

@@ -269,7 +269,7 @@ std::optional<engine::HttpRequest> makeRequest(engine::HttpMethod method, std::s
         if (encrypt) {
             auto sealed = WdAesCbcUtil::Encrypt(*param, key);
             if (!sealed) {
-                engine::Log::error(tag, "request body not sealed: " + std::string(sealed.message()));
+                engine::Log::warn(tag, "request body not sealed: " + std::string(sealed.message()));
                 return std::nullopt;
             }
             req.body = std::move(*sealed);

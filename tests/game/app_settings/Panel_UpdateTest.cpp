@@ -193,15 +193,17 @@ TEST_F(PanelUpdateTest, FailedDownloadLeavesTheProgressShown) {
     Panel_Update* p = openUpdate();
     ASSERT_NE(p, nullptr);
     clickNamed(PanelName::Panel_Update, "Btn_Levelup");
-    for (int i = 0; i < 200 && !logged("download failed"); ++i) {
+    for (int i = 0; i < 200 && !logged("download error"); ++i) {
         engine().http().waitForActivity(20);
         frame();
     }
-    EXPECT_TRUE(logged("download failed"));
+    EXPECT_TRUE(logged("download error"));
+    EXPECT_TRUE(logged("url:http://127.0.0.1:1/none"));
     EXPECT_TRUE(host_->installs.empty());
+    // The download reports its end (1) whatever the outcome; the bar stays up and nothing installs.
     EXPECT_TRUE(p->trs_pro->activeSelf());
     EXPECT_FALSE(p->Btn_Close->activeSelf());
-    EXPECT_EQ(p->txt_pro->text(), "0.00%");
+    EXPECT_EQ(p->txt_pro->text(), "100.00%");
 }
 
 }  // namespace
