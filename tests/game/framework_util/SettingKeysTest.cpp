@@ -92,6 +92,19 @@ TEST(SettingKeys, KeysNobodyDeclaresAreNamedOnce) {
     EXPECT_TRUE(log.contains("no such setting, ignored: server.timout"));
 }
 
+// Each of these made the login wait for ever.
+TEST(SettingKeys, ALoginTimeoutThatNeverEndsIsRefused) {
+    const nlohmann::json values[] = {"nan", "inf", 1e308, -1, 0};
+    for (const nlohmann::json& v : values) {
+        SCOPED_TRACE(v.dump());
+        testsupport::LogCapture log;
+        engine::Settings s;
+        s.set(std::string(setting::ServerTimeout.key), v);
+        EXPECT_EQ(s.get(setting::ServerTimeout), setting::ServerTimeout.fallback);
+        EXPECT_EQ(log.count("server.timeout"), 1);
+    }
+}
+
 // A default its own declaration refuses could never be set back by removing a bad value.
 TEST(SettingKeys, DefaultsKeepTheirOwnRules) {
     for (const engine::SettingDef& def : declared()) {
