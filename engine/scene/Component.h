@@ -37,7 +37,8 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const { return live_; }
 
-    // Goes when Node::destroy would (at the end of a frame, or at once outside one).
+    // Goes when Node::destroy would (at the end of a frame, or at once outside one); on a node
+    // outside a scene it is only hidden from lookups and goes with the node.
     void destroy();
     bool destroyed() const { return destroyRequested_; }
 
