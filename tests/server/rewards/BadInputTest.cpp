@@ -117,8 +117,12 @@ TEST_F(BadInput, ChecksAndRewardsThatEarnNothingOrAreRefused) {
         std::int64_t before = rig.rewards->refusalsTotal();
         Answer a = k.ask();
         EXPECT_EQ(a.code(), k.code) << k.name << ": " << a.plain;
-        if (k.code == 0) EXPECT_EQ(a.data().at("isValid").get<bool>(), k.valid) << k.name;
-        if (k.code != 1002) EXPECT_EQ(rig.rewards->refusalsTotal(), before + 1) << k.name;
+        if (k.code == 0) {
+            EXPECT_EQ(a.data().at("isValid").get<bool>(), k.valid) << k.name;
+        }
+        if (k.code != 1002) {
+            EXPECT_EQ(rig.rewards->refusalsTotal(), before + 1) << k.name;
+        }
     }
     EXPECT_EQ(rig.balance(s.id), paid);
     EXPECT_EQ(rig.balance(other.id), 0);

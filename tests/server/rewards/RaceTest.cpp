@@ -32,7 +32,9 @@ TEST(RewardRace, DuplicateCallbacksAndAHundredConcurrentChecksPayOnce) {
     // (the client retries); every valid answer is the one payment.
     for (const Answer& a : answers) {
         ASSERT_EQ(a.code(), 0) << a.plain;
-        if (a.data().at("isValid").get<bool>()) EXPECT_EQ(a.data().at("money").dump(), "0.3");
+        if (a.data().at("isValid").get<bool>()) {
+            EXPECT_EQ(a.data().at("money").dump(), "0.3");
+        }
     }
     WireClient again(rig.port);
     EXPECT_TRUE(check(again, s, "race-1").data().at("isValid").get<bool>());

@@ -70,10 +70,10 @@ struct RewardRig : ServiceRig {
     std::int64_t balance(std::int64_t user) { return services->wallet.state(user).value.balance; }
     std::vector<st::LedgerEntry> ledger(std::int64_t user) { return services->wallet.recent(user, 1000).value; }
 
-    void setConfig(const std::string& key, const std::function<void(Json&)>& edit) {
-        Json j = Json::parse(services->config.get(key).value);
+    void setConfig(const std::string& configKey, const std::function<void(Json&)>& edit) {
+        Json j = Json::parse(services->config.get(configKey).value);
         edit(j);
-        auto s = services->config.set(key, j.dump());
+        auto s = services->config.set(configKey, j.dump());
         if (!s.ok()) throw std::runtime_error(s.message);
     }
 };
