@@ -104,7 +104,7 @@ TEST_F(BadInput, ChecksAndRewardsThatEarnNothingOrAreRefused) {
         {"unknown impression", [&] { return check(c, s, "never-seen"); }, 0, false},
         {"second check of a paid impression", [&] { return check(c, s, "paid"); }, 0, true},
         {"negative rv_value", [&] { return check(c, s, "mine", "-1"); }, 1001, false},
-        {"huge rv_value", [&] { return check(c, s, "mine", "1e30"); }, 1001, false},
+        {"huge rv_value", [&] { return check(c, s, "mine", "1000000000"); }, 1001, false},
         {"empty uniq_id", [&] { return check(c, s, ""); }, 1001, false},
         {"another user's session", [&] { return c.post(path(wire::kCheckAd), checkOf(other, "mine"), s.token); },
          1002, false},

@@ -62,7 +62,7 @@ struct RewardRig : ServiceRig {
         c.impId = id;
         c.userId = user;
         c.placement = "rv_redbag";
-        c.revenue = *Decimal::parse(revenue);
+        c.revenue = Decimal::parse(revenue).value();
         c.time = clock.now();
         return c;
     }
@@ -84,7 +84,7 @@ inline protocol::CheckAdRequest checkOf(const WireClient::Session& s, const std:
     r.user_id = s.id;
     r.app_id = static_cast<int>(kTestApp);
     r.uniq_id = id;
-    r.rv_value = *Decimal::parse(rvValue);
+    r.rv_value = Decimal::parse(rvValue).value();  // a text that is no amount throws
     r.is_money = 1;
     r.app_ver = 100;
     r.t = kStart;
@@ -98,7 +98,7 @@ inline protocol::ServerRewardRequest rewardOf(const WireClient::Session& s, cons
     r.app_id = static_cast<int>(kTestApp);
     r.type = type;
     r.red_envelope_id = id;
-    r.money = *Decimal::parse(money);
+    r.money = Decimal::parse(money).value();
     r.app_ver = 100;
     r.t = kStart;
     return r;
