@@ -9,7 +9,7 @@
 #include "protocol/RewardRules.h"
 #include "protocol/Wire.h"
 #include "protocol/Wrappers.h"
-#include "server/service/RecordCheck.h"
+#include "server/http/RouteSupport.h"
 
 namespace server::http {
 
@@ -18,21 +18,9 @@ namespace {
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
-void opaque(httplib::Response& res) {
-    res.status = Api::kOpaqueStatus;
-    res.set_content(std::string(Api::kOpaqueBody), "text/plain");
-}
+using routes::opaque;
 
-void send(const Api::App& app, httplib::Response& res, const OrderedJson& j) {
-    auto sealed = app.envelope.seal(j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
-    if (!sealed) {
-        res.status = 500;
-        res.set_content("internal error", "text/plain");
-        return;
-    }
-    res.status = 200;
-    res.set_content(std::move(*sealed), "text/plain; charset=utf-8");
-}
+void send(const Api::App& app, httplib::Response& res, const OrderedJson& j) { routes::sealed(app, res, j); }
 
 void refuse(const Api::App& app, httplib::Response& res, const service::Status& s) {
     protocol::BaseModel<protocol::CommResponse> m;
@@ -41,34 +29,9 @@ void refuse(const Api::App& app, httplib::Response& res, const service::Status& 
     send(app, res, protocol::toJson(m));
 }
 
-bool sameApp(const Api::App& app, std::int64_t id) {
-    return id == app.credentials.appId || std::find(app.credentials.headerAliases.begin(),
-                                                    app.credentials.headerAliases.end(),
-                                                    id) != app.credentials.headerAliases.end();
-}
-
 template <class R>
 std::optional<R> openBody(const Api::App& app, const httplib::Request& req, httplib::Response& res) {
-    auto plain = app.envelope.open(req.body);
-    if (!plain) {
-        opaque(res);
-        return std::nullopt;
-    }
-    Json given = Json::parse(*plain, nullptr, false);
-    if (given.is_discarded() || !given.is_object()) {
-        opaque(res);
-        return std::nullopt;
-    }
-    R r = protocol::fromJson<R>(given);
-    if (auto d = service::recordDifference(given, protocol::toJson(r), /*unknownAllowed=*/true)) {
-        refuse(app, res, service::Status::error(service::Code::BadRequest, *d));
-        return std::nullopt;
-    }
-    if (!sameApp(app, r.app_id)) {
-        refuse(app, res, service::Status::error(service::Code::BadRequest, "app_id is not the app_id header's"));
-        return std::nullopt;
-    }
-    return r;
+    return routes::openBody<R>(app, req, res, [&](const service::Status& s) { refuse(app, res, s); });
 }
 
 protocol::UserInfo userInfoOf(const service::RewardAccount& a) {
@@ -120,11 +83,7 @@ void answer(const Api::App& app, httplib::Response& res, const service::Outcome<
     send(app, res, protocol::toJson(m));
 }
 
-service::Caller callerOf(const Api::App& app, const httplib::Request& req, std::int64_t userId) {
-    thread_local std::string token;
-    token = req.get_header_value(std::string(protocol::wire::kHeaderSessionToken));
-    return service::Caller{app.credentials.appId, token, userId};
-}
+using routes::callerOf;
 
 }  // namespace
 

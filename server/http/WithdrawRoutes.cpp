@@ -5,6 +5,7 @@
 #include "protocol/Wire.h"
 #include "protocol/WithdrawRecords.h"
 #include "protocol/Wrappers.h"
+#include "server/http/RouteSupport.h"
 
 namespace server::http {
 
@@ -12,21 +13,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-void opaque(httplib::Response& res) {
-    res.status = Api::kOpaqueStatus;
-    res.set_content(std::string(Api::kOpaqueBody), "text/plain");
-}
+using routes::opaque;
 
 template <class T>
 void send(const Api::App& app, httplib::Response& res, const protocol::WithDrawBaseModel<T>& m) {
-    auto sealed = app.envelope.seal(protocol::toJson(m).dump(-1, ' ', false, Json::error_handler_t::replace));
-    if (!sealed) {
-        res.status = 500;
-        res.set_content("internal error", "text/plain");
-        return;
-    }
-    res.status = 200;
-    res.set_content(std::move(*sealed), "text/plain; charset=utf-8");
+    routes::sealed(app, res, protocol::toJson(m));
 }
 
 void refuse(const Api::App& app, httplib::Response& res, const service::Status& s) {
@@ -36,34 +27,12 @@ void refuse(const Api::App& app, httplib::Response& res, const service::Status& 
     send(app, res, m);
 }
 
-// The body as R, or null once answered (opaquely when it does not decipher or parse).
 template <class R>
 std::optional<R> openBody(const Api::App& app, const httplib::Request& req, httplib::Response& res) {
-    auto plain = app.envelope.open(req.body);
-    if (!plain) {
-        opaque(res);
-        return std::nullopt;
-    }
-    Json given = Json::parse(*plain, nullptr, false);
-    if (given.is_discarded() || !given.is_object()) {
-        opaque(res);
-        return std::nullopt;
-    }
-    R r = protocol::fromJson<R>(given);
-    if (r.app_id != app.credentials.appId &&
-        std::find(app.credentials.headerAliases.begin(), app.credentials.headerAliases.end(), r.app_id) ==
-            app.credentials.headerAliases.end()) {
-        refuse(app, res, service::Status::error(service::Code::BadRequest, "app_id is not the app_id header's"));
-        return std::nullopt;
-    }
-    return r;
+    return routes::openBody<R>(app, req, res, [&](const service::Status& s) { refuse(app, res, s); });
 }
 
-service::Caller callerOf(const Api::App& app, const httplib::Request& req, std::int64_t userId) {
-    thread_local std::string token;
-    token = req.get_header_value(std::string(protocol::wire::kHeaderSessionToken));
-    return service::Caller{app.credentials.appId, token, userId};
-}
+using routes::callerOf;
 
 }  // namespace
 
