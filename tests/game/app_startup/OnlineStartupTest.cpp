@@ -37,6 +37,8 @@ protected:
         s.set("server.url", server_->url());
         s.set("sys.1.debugKey", nettest::kKey);
         s.set("sys.1.iv", nettest::kIv);
+        // Game time runs ahead of a loaded machine's answers; only the time-out tests set a short one.
+        s.set("server.timeout", 60.0);
         SysConfig::Reset();
         // The withdrawal configuration after the server day belongs to the cash-out tests.
         savedWdConfig_ = WithDrawManager::loadWdConfig;
@@ -54,7 +56,8 @@ protected:
     bool runUntil(const std::function<bool()>& done, int frames = 600) {
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
-            engine().http().waitForActivity(5);
+            // While a request is out, give the loopback server time to answer before game time moves.
+            engine().http().waitForActivity(engine().http().pending() > 0 ? 50 : 5);
             engine().step(0.03);
         }
         return done();
