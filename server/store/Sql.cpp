@@ -1,5 +1,6 @@
 #include "server/store/Sql.h"
 
+#include "server/store/InviteSql.h"
 #include "server/store/RewardSql.h"
 
 namespace server::store {
@@ -73,6 +74,7 @@ const std::vector<Migration>& migrations() {
              "CREATE INDEX withdrawals_payable ON withdrawals (lease_until) WHERE status = 1 AND approved = 1",
          }},
         {5, "confirmed ad impressions and the daily video counter", sql::rewardMigration()},
+        {6, "masters, apprentices and their contributions", sql::inviteMigration()},
     };
     return list;
 }
