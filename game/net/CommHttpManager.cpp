@@ -187,7 +187,9 @@ void CommHttpManager::resetUserInfo(std::function<void(bool)> action) {
                         {"app_id", NetIdentity::serverAppID()},
                         {"device_id", NetIdentity::deviceId()},
                         {"fields", OJson::array({"money", "total_money", "coin"})}};
-    c->POST<std::string>(URL_RESET_USER, body.dump(), [action = std::move(action)](bool ok, const std::string&, auto) {
+    // A json payload: a text one would take any answer, a refusal included, as success.
+    c->POST<nlohmann::json>(URL_RESET_USER, body.dump(), [action = std::move(action)](bool ok, const std::string& msg, auto) {
+        if (!ok) engine::Log::warn(kTag, "account reset refused: " + msg);
         if (action) action(ok);
     });
 }
@@ -235,9 +237,4 @@ void CommHttpManager::getUserCache(const std::string& key, std::function<void(bo
                                 if (!ok || !data) return action(false, std::nullopt);
                                 action(true, entryValue(*data, &key));
                             });
-}
-
-void CommHttpManager::addRvCount() {
-    LogUtil::Log(kTag, "addRvCount");
-    ++rvCountCalls_;
 }

@@ -7,6 +7,7 @@
 // Each call is also noted in a short journal (savedUserData and the like), which the debug
 // view and tests read; nothing is kept beyond it.
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "game/net/CommHttpClient.h"
 #include "game/net/CommLoginResponse.h"
 #include "game/net/UpdateUserRequest.h"
+#include "protocol/Decimal.h"
+#include "protocol/RewardRecords.h"
 
 class CommHttpManager : public Singleton<CommHttpManager> {
 public:
@@ -31,6 +34,9 @@ public:
     static constexpr const char* URL_USER_CACHE_SAVE = "en/user/cache";
     static constexpr const char* URL_USER_CACHE_GET = "en/get/usercache";
     static constexpr const char* CACHE_TABLE_NAME = "cache_mkt";
+    static constexpr const char* URL_CHECK_AD = "en/check/imp_callback";
+    static constexpr const char* URL_SERVER_REWARD = "en/get/server_reward";
+    static constexpr const char* ZERO_CACHE_KEY = "zero_cache_key";
 
     using LoginAction = std::function<void(bool success, std::optional<CommLoginResponse> data)>;
 
@@ -72,8 +78,27 @@ public:
     void getUserCache(const std::string& key, std::function<void(bool, std::optional<std::string>)> action);
     int getVersionCode() const;
 
-    // One more rewarded video on the server's daily counter (noted only, for now).
+    // ---- rewards (CommHttpManagerRewards.cpp) ----
+    using CheckAdAction = std::function<void(bool success, std::optional<protocol::CheckAdInfo> data)>;
+    using ServerRewardAction = std::function<void(bool success, std::optional<protocol::ServerRewardInfo> data)>;
+    // Asks the server whether the rewarded impression `uuid` was confirmed and pays what the
+    // server decides; `publisherRevenue` is only the client's report. A retry of a check that
+    // failed in transit must send the same uuid: the server pays an impression once.
+    void checkAd(const std::string& uuid, double publisherRevenue, CheckAdAction action, int isMoney = 1);
+    // A named reward ("1" new user, "2" sign-in, "4" piggy bank). A valid answer's
+    // red_envelope_val is the granted money in coins, whatever the server wrote there.
+    void getServerReward(const std::string& type, int id, ServerRewardAction action, Decimal money = {});
+    // One more rewarded video today. May be called from the ad SDK's thread: the count and its
+    // cache save happen on the main thread.
     void addRvCount();
+    // Today's videos reached the configuration's rv_amount_limit.
+    bool isMaxRv();
+    // Replaces today's count with the server's cache entry, when it holds one.
+    void getZeroCache();
+    // The client-side risk check passes everyone; the server refuses black-listed accounts
+    // itself. action(true) at once.
+    void riskUser(const std::string& token, const std::string& location, std::function<void(bool)> action);
+    protocol::ZeroCacheInfo MZeroCacheInfo;
 
     // ---- journal ----
     struct UserDataCall {
@@ -94,7 +119,7 @@ private:
     void sendLogin(int platform, const std::string& token, const std::string& openId, bool isBind, LoginAction action);
 
     std::vector<UserDataCall> saved_;
-    int rvCountCalls_ = 0;
+    std::atomic<int> rvCountCalls_{0};
     int updateUserInfoCalls_ = 0;
     std::vector<UpdateUserRequest> updateUserMore_;
 };
