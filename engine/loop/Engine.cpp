@@ -7,7 +7,6 @@
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Log.h"
@@ -177,7 +176,19 @@ void Engine::componentBecameLive(Component& c) {
             hooks_[h].items.push_back(&c);
         }
     guarded("onEnable", c, [&] { c.onEnable(); });
-    if (!c.started_ && c.live_) toStart_.push_back(&c);
+    if (!c.started_ && c.live_ && !listedToStart(c)) {
+        c.startSlot_ = toStart_.size();
+        toStart_.push_back(&c);
+    }
+}
+
+bool Engine::listedToStart(const Component& c) const {
+    return c.startSlot_ < toStart_.size() && toStart_[c.startSlot_] == &c;
+}
+
+void Engine::unlistToStart(Component& c) {
+    if (listedToStart(c)) toStart_[c.startSlot_] = nullptr;
+    c.startSlot_ = static_cast<std::size_t>(-1);
 }
 
 void Engine::componentStoppedLive(Component& c) {
@@ -213,24 +224,33 @@ void Engine::requestDestroy(Component& component) {
 void Engine::destroyNow(std::unique_ptr<Node> node) {
     if (!node) return;
     ++destroying_;
-    std::unordered_set<Component*> dying;
+    // The cost is the subtree's alone: nothing here may walk lists that grow with the scene (many
+    // destroys between frames would turn quadratic).
+    std::vector<Component*> pendingAlone;  // also queued for a destroy of their own
     // Disable everything first (children before parents would be the reverse of enabling; the
     // order among siblings is not promised), then onDestroy, then free.
     std::vector<Node*> nodes;
     node->visit([&](Node& n) { nodes.push_back(&n); });
     for (Node* n : nodes)
-        for (auto& c : n->components_) {
-            dying.insert(c.get());
-            componentStoppedLive(*c);
-        }
+        for (auto& c : n->components_) componentStoppedLive(*c);
     for (Node* n : nodes)
         for (auto& c : n->components_)
             if (c->awoken_ && !c->destroyedCalled_) {
                 c->destroyedCalled_ = true;
                 guarded("onDestroy", *c, [&] { c->onDestroy(); });
             }
-    std::erase_if(toStart_, [&](Component* c) { return dying.count(c) != 0; });
-    std::erase_if(destroyComponents_, [&](Component* c) { return dying.count(c) != 0; });
+    // After onDestroy: one of them may have enabled a sibling that is about to go too.
+    for (Node* n : nodes)
+        for (auto& c : n->components_) {
+            unlistToStart(*c);
+            if (c->destroyRequested_) pendingAlone.push_back(c.get());
+        }
+    if (!pendingAlone.empty() && !destroyComponents_.empty()) {
+        std::sort(pendingAlone.begin(), pendingAlone.end());
+        std::erase_if(destroyComponents_, [&](Component* c) {
+            return std::binary_search(pendingAlone.begin(), pendingAlone.end(), c);
+        });
+    }
     node->attachEngine(nullptr);
     node.reset();
     --destroying_;
@@ -251,7 +271,7 @@ void Engine::applyEndOfFrame() {
                     c->destroyedCalled_ = true;
                     guarded("onDestroy", *c, [&] { c->onDestroy(); });
                 }
-                std::erase(toStart_, c);
+                unlistToStart(*c);
                 std::erase_if(n.components_, [c](auto& p) { return p.get() == c; });
             }
         }
@@ -296,8 +316,18 @@ void Engine::runStarts() {
         c->started_ = true;
         guarded("start", *c, [&] { c->start(); });
     }
-    // Components that were disabled before their start stay listed until they are live again.
-    std::erase_if(toStart_, [](Component* c) { return c->started_ || !c->live_; });
+    // Components that were disabled before their start leave the list until they are live again.
+    std::size_t kept = 0;
+    for (Component* c : toStart_) {
+        if (!c) continue;
+        if (c->started_ || !c->live_) {
+            c->startSlot_ = static_cast<std::size_t>(-1);
+            continue;
+        }
+        c->startSlot_ = kept;
+        toStart_[kept++] = c;
+    }
+    toStart_.resize(kept);
 }
 
 // Components made live during the pass wait for the next one, as before.

@@ -172,6 +172,8 @@ private:
     void applyEndOfFrame();
     void destroyNow(std::unique_ptr<Node> node);
     void runStarts();
+    bool listedToStart(const Component& c) const;
+    void unlistToStart(Component& c);
     void notifyPause(bool paused);
     void notifyQuit();
     // Frame hooks, in the order the frame calls them; each has the live components that override it.

@@ -82,6 +82,9 @@ private:
     std::size_t slot_ = static_cast<std::size_t>(-1);  // index in the engine's live list
     std::size_t hookSlot_[3] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
                                 static_cast<std::size_t>(-1)};  // index in each frame-hook list
+    // Index in the engine's start list while listed there, so a destroy clears its entry
+    // without searching a list that grows with every node made between frames.
+    std::size_t startSlot_ = static_cast<std::size_t>(-1);
 };
 
 // CRTP helper: a component whose copy constructor is its clone.

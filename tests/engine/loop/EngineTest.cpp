@@ -318,3 +318,52 @@ TEST_F(EngineLoop, UpdatesFollowTheOrderOfEnablingThroughChurn) {
     engine().stepFrames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"k0.update", "k3.update", "k1.update"}));
 }
+
+// In its first update, makes a node with a component, destroys the component and then the node.
+struct ChurnInFrame : engine::Component {
+    void update(double) override {
+        if (done) return;
+        done = true;
+        Node& n = node().createChild("InFrame");
+        n.addComponent<Recorder>("inframe").destroy();
+        n.addComponent<Recorder>("inframe2");
+        n.destroy();
+    }
+    bool done = false;
+};
+
+TEST_F(EngineLoop, StartsOnlyWhatSurvivesChurnBetweenFrames) {
+    // Between frames nothing has started yet: nodes that go before the next frame never start,
+    // a component toggled before its start starts once, and one destroyed on its own and then
+    // with its node is not touched again (the sanitizer build sees a touch of freed memory).
+    Node& root = engine().createNode("Root");
+    auto& early = root.createChild("Early").addComponent<Recorder>("early");
+    for (int i = 0; i < 50; ++i) {
+        Node& gone = root.createChild("Gone");
+        gone.addComponent<Recorder>("gone");
+        if (i % 2) gone.getComponent<Recorder>()->destroy();
+        gone.destroy();
+    }
+    auto& toggled = root.createChild("Toggled").addComponent<Recorder>("toggled");
+    toggled.setEnabled(false);
+    toggled.setEnabled(true);
+    toggled.node().setActive(false);
+    toggled.node().setActive(true);
+    Node& half = root.createChild("Half");
+    half.addComponent<Recorder>("half").destroy();
+    auto& stays = half.addComponent<Recorder>("stays");
+    root.addComponent<ChurnInFrame>();
+    calls.clear();
+    engine().stepFrames(2);
+    auto count = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
+    EXPECT_EQ(count("gone.start"), 0);
+    EXPECT_EQ(count("half.start"), 0);
+    EXPECT_EQ(count("inframe.start") + count("inframe2.start"), 0);
+    EXPECT_EQ(count("inframe.destroy") + count("inframe2.destroy"), 2);
+    EXPECT_EQ(count("early.start"), 1);
+    EXPECT_EQ(count("toggled.start"), 1);
+    EXPECT_EQ(count("stays.start"), 1);
+    EXPECT_EQ(early.updates, 2);
+    EXPECT_EQ(toggled.updates, 2);
+    EXPECT_EQ(stays.updates, 2);
+}
