@@ -67,9 +67,6 @@ void ParticleEffect::simulate(float dt) {
                 particles_.pop_back();
                 continue;
             }
-            p.velocity = p.velocity + d.gravity * step;
-            p.position = p.position + p.velocity * step;
-            p.rotation += p.angularVelocity * step;
             ++i;
         }
         if (emitting_) {
@@ -100,11 +97,24 @@ void ParticleEffect::simulate(float dt) {
                 }
             }
         }
+        motionStale_ = true;
         markChanged();
     }
     if (played_ && !emitting_ && particles_.empty()) {
         played_ = false;
         onFinished.invoke();
+    }
+}
+
+void ParticleEffect::updateMotion() const {
+    if (!motionStale_) return;
+    motionStale_ = false;
+    const Vec2 g = data_ ? data_->gravity : Vec2{};
+    for (Particle& p : particles_) {
+        const float t = p.age;
+        p.velocity = p.startVelocity + g * t;
+        p.position = p.origin + p.startVelocity * t + g * (0.5f * t * t);
+        p.rotation = p.startRotation + p.angularVelocity * t;
     }
 }
 
@@ -149,12 +159,16 @@ void ParticleEffect::spawn(int count) {
             p.position = toCanvas.apply(p.position);
             p.velocity = toCanvas.applyVector(p.velocity);
         }
+        p.origin = p.position;
+        p.startVelocity = p.velocity;
+        p.startRotation = p.rotation;
         particles_.push_back(p);
     }
 }
 
 void ParticleEffect::draw(DrawContext& ctx) {
     if (!data_ || particles_.empty()) return;
+    updateMotion();
     const Sprite* sprite = data_->sprite.get();
     const Texture* texture = sprite ? sprite->texture.get() : nullptr;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

@@ -19,9 +19,14 @@
 
 namespace engine {
 
+// Motion is a closed form of the age (constant gravity), worked out only when someone looks
+// (drawing, particles()): a run that never draws pays for ages and lifetimes alone.
 struct Particle {
     Vec2 position;       // node local space, or canvas space for world simulation
     Vec2 velocity;
+    Vec2 origin;         // where and how it was emitted
+    Vec2 startVelocity;
+    float startRotation = 0;
     float age = 0;
     float lifetime = 1;
     float rotation = 0;
@@ -51,7 +56,10 @@ public:
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s; }
 
-    const std::vector<Particle>& particles() const { return particles_; }
+    const std::vector<Particle>& particles() const {
+        updateMotion();
+        return particles_;
+    }
     std::size_t aliveCount() const { return particles_.size(); }
     // Size and colour of a particle now (the blend of its start and end values).
     float sizeOf(const Particle& p) const;
@@ -72,9 +80,11 @@ protected:
 private:
     void emitOver(float from, float to);   // one cycle's local time span [from, to)
     void spawn(int count);
+    void updateMotion() const;
 
     std::shared_ptr<const ParticleData> data_;
-    std::vector<Particle> particles_;
+    mutable std::vector<Particle> particles_;
+    mutable bool motionStale_ = false;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     bool emitting_ = false;

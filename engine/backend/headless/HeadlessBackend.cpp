@@ -19,7 +19,8 @@ HeadlessBackend::HeadlessBackend(const EngineConfig& config)
     : device_(std::make_shared<SdlRenderDevice>(SdlRuntime::Core)),
       width_(std::max(config.surfaceWidth, 1)),
       height_(std::max(config.surfaceHeight, 1)) {
-    fonts_ = std::make_unique<TtfFontRenderer>(fonts::locateTextFaces(config.fontPath));
+    fonts_ = std::make_unique<TtfFontRenderer>(
+          fonts::deferTextFaces(config.fontPath));
     if (!config.drawFrames) return;
     device_->surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
     if (device_->surface) device_->renderer = SDL_CreateSoftwareRenderer(device_->surface);

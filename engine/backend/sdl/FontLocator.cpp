@@ -68,6 +68,10 @@ FontFace match(const char* family, const char* lang, int weight, bool requireFam
     if (face.empty()) Log::warn("Font", std::string("fontconfig found no \"") + family + "\"");
     return cache[key] = face;
 }
+FontFaces fontconfigTextFaces() {
+    return FontFaces{match(kTextFamily, "zh-cn", FC_WEIGHT_REGULAR, false),
+                     match(kTextFamily, "zh-cn", FC_WEIGHT_BOLD, false)};
+}
 }  // namespace
 
 FontFace parseFacePath(const std::string& spec) {
@@ -87,8 +91,16 @@ FontFaces locateTextFaces(const std::string& configuredPath) {
         FontFace face = parseFacePath(explicitPath);
         return FontFaces{face, face};
     }
-    return FontFaces{match(kTextFamily, "zh-cn", FC_WEIGHT_REGULAR, false),
-                     match(kTextFamily, "zh-cn", FC_WEIGHT_BOLD, false)};
+    return fontconfigTextFaces();
+}
+
+std::function<FontFaces()> deferTextFaces(const std::string& configuredPath) {
+    std::string explicitPath = !configuredPath.empty() ? configuredPath : envString("SHOPLINK_FONT");
+    if (!explicitPath.empty()) {
+        FontFace face = parseFacePath(explicitPath);
+        return [face] { return FontFaces{face, face}; };
+    }
+    return [] { return fontconfigTextFaces(); };
 }
 
 FontFace locateEmojiFace() {

@@ -6,6 +6,7 @@
 //
 // An explicit path may name a face inside a collection as "file.ttc#2".
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -24,6 +25,9 @@ struct FontFaces {
 
 namespace fonts {
 FontFaces locateTextFaces(const std::string& configuredPath);
+// The same answer, looked up when called: the explicit path and the environment are read now,
+// fontconfig only when the result is first needed.
+std::function<FontFaces()> deferTextFaces(const std::string& configuredPath);
 FontFace locateEmojiFace();
 // "file.ttc#2" -> {file.ttc, 2}; a plain path has index 0.
 FontFace parseFacePath(const std::string& spec);

@@ -43,7 +43,8 @@ std::unique_ptr<SdlBackend> SdlBackend::create(const EngineConfig& config) {
 SdlBackend::SdlBackend(const EngineConfig& config, std::shared_ptr<SdlRenderDevice> device)
     : device_(std::move(device)),
       target_(std::make_unique<SdlRenderTarget>(device_, SdlRenderTarget::Mode::FrameTexture)),
-      fonts_(std::make_unique<TtfFontRenderer>(fonts::locateTextFaces(config.fontPath))),
+      fonts_(std::make_unique<TtfFontRenderer>(
+          fonts::deferTextFaces(config.fontPath))),
       aspectWidth_(config.designWidth > 0 ? config.designWidth : 1080),
       aspectHeight_(config.designHeight > 0 ? config.designHeight : 1920) {
     audio_ = MixerAudioDevice::open();

@@ -30,10 +30,22 @@ int estimateWidth(const std::string& s, int px) {
 }  // namespace
 
 TtfFontRenderer::TtfFontRenderer(FontFaces faces, std::size_t openFontLimit)
-    : runtime_(SdlRuntime::Core),
-      faces_(std::move(faces)),
-      syntheticBold_(faces_.bold.empty() || faces_.bold == faces_.regular),
-      limit_(std::max<std::size_t>(openFontLimit, 2)) {}
+    : TtfFontRenderer(FaceLocator([faces = std::move(faces)] { return faces; }), openFontLimit) {}
+
+TtfFontRenderer::TtfFontRenderer(FaceLocator locate, std::size_t openFontLimit)
+    : runtime_(SdlRuntime::Core), locate_(std::move(locate)), limit_(std::max<std::size_t>(openFontLimit, 2)) {}
+
+void TtfFontRenderer::locate() const {
+    if (!locate_) return;
+    faces_ = locate_();
+    locate_ = nullptr;
+    syntheticBold_ = faces_.bold.empty() || faces_.bold == faces_.regular;
+}
+
+const FontFaces& TtfFontRenderer::faces() const {
+    locate();
+    return faces_;
+}
 
 TtfFontRenderer::~TtfFontRenderer() {
     for (auto& o : open_) TTF_CloseFont(o.font);
@@ -52,6 +64,7 @@ TTF_Font* TtfFontRenderer::openFace(const FontFace& face, int pixelSize) const {
 
 TTF_Font* TtfFontRenderer::font(int pixelSize, bool bold) const {
     if (failed_) return nullptr;
+    locate();
     pixelSize = clampSize(pixelSize);
     for (auto it = open_.begin(); it != open_.end(); ++it) {
         if (it->pixelSize == pixelSize && it->bold == bold) {

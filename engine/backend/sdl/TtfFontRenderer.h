@@ -2,10 +2,14 @@
 // UI text through SDL_ttf: one opened font per (pixel size, weight), the least recently used
 // closed beyond a bound. Glyphs are white with coverage in alpha, lightly hinted.
 //
+// The faces are looked up (fontconfig) on the first measure or draw, not when the renderer is
+// made: runs that never show text never pay for the font configuration or the font files.
+//
 // Without a usable face the renderer says so once (a warning), reports available() == false,
 // measures text as boxes (wide characters one em, others half) and draws nothing.
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -19,7 +23,9 @@ namespace engine {
 
 class TtfFontRenderer final : public FontRenderer {
 public:
+    using FaceLocator = std::function<FontFaces()>;
     explicit TtfFontRenderer(FontFaces faces, std::size_t openFontLimit = 24);
+    explicit TtfFontRenderer(FaceLocator locate, std::size_t openFontLimit = 24);
     ~TtfFontRenderer() override;
     TtfFontRenderer(const TtfFontRenderer&) = delete;
     TtfFontRenderer& operator=(const TtfFontRenderer&) = delete;
@@ -30,7 +36,9 @@ public:
     int measure(const std::string& utf8, int pixelSize, bool bold) override;
     [[nodiscard]] bool render(const std::string& utf8, int pixelSize, bool bold, Image& out) override;
 
-    const FontFaces& faces() const { return faces_; }
+    const FontFaces& faces() const;
+    // True once the faces were looked up (a measure, a draw or faces() asked for them).
+    bool located() const { return !locate_; }
     // Family of the regular face as the font names it; empty when unavailable.
     std::string familyName() const;
 
@@ -44,9 +52,12 @@ private:
     TTF_Font* font(int pixelSize, bool bold) const;
     TTF_Font* openFace(const FontFace& face, int pixelSize) const;
 
+    void locate() const;
+
     SdlRuntime runtime_;
-    FontFaces faces_;
-    bool syntheticBold_;
+    mutable FaceLocator locate_;  // empty once the faces are known
+    mutable FontFaces faces_;
+    mutable bool syntheticBold_ = true;
     std::size_t limit_;
     mutable std::list<Open> open_;   // most recently used first
     mutable bool failed_ = false;

@@ -48,6 +48,36 @@ TEST_F(ParticleEffectTest, SameSeedGivesTheSameParticles) {
     EXPECT_NE(a, c);
 }
 
+TEST_F(ParticleEffectTest, DrawingOrNotGivesTheSameParticlesAndDraws) {
+    // A run that never draws must leave the game's random stream and the particles as a drawn
+    // run does: the simulator's outcomes are compared across the two.
+    const char* json = R"({"rate": 30, "lifetime": [0.3, 1.5], "speed": [40, 90], "spread": 90, "gravity": [0, -200],
+                           "angularVelocity": [-90, 90], "startSize": [4, 9], "emitRadius": 6, "looping": true,
+                           "bursts": [{"time": 0, "count": [1, 5]}]})";
+    auto run = [&](bool draw) {
+        engine::EngineConfig c = makeConfig();
+        c.drawFrames = draw;
+        c.surfaceWidth = 64;
+        c.surfaceHeight = 64;
+        engine::Engine e(c);
+        Node& canvas = e.createNode("Canvas");
+        canvas.addComponent<engine::ui::Canvas>();
+        Node& n = canvas.createChild("Fx");
+        n.addComponent<engine::ui::RectTransform>();
+        auto& fx = n.addComponent<ParticleEffect>();
+        fx.setData(effect(json));
+        e.stepFrames(50);
+        std::vector<float> state;
+        for (auto& p : fx.particles())
+            state.insert(state.end(), {p.position.x, p.position.y, p.velocity.y, p.rotation, p.age});
+        state.push_back(float(e.random().range(0, 1 << 20)));
+        return state;
+    };
+    auto drawn = run(true), headless = run(false);
+    ASSERT_GT(drawn.size(), 10u);
+    EXPECT_EQ(drawn, headless);
+}
+
 TEST_F(ParticleEffectTest, OneCycleEmitsForItsDurationThenTheEffectEnds) {
     auto& fx = live(R"({"rate": 10, "duration": 1, "lifetime": 5})");
     int finished = 0;

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/TtfFontRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
 using engine::Color;
 using engine::Image;
+using engine::Node;
 using engine::QuadCmd;
 using engine::Rect;
 using engine::Vec2;
@@ -271,6 +276,22 @@ TEST_F(HeadlessNoDraw, TexturesKeepTheirSizeAndReadingFramesIsRefused) {
     EXPECT_FALSE(b.readPixels(img));
     EXPECT_FALSE(b.readPixels(img));
     EXPECT_EQ(log_.count("frames are not drawn"), 1);
+}
+
+TEST_F(HeadlessNoDraw, FontsAreLookedUpOnlyWhenTextIsMeasured) {
+    // Runs without text (the simulator, most tests) must not pay for the font configuration.
+    auto& fonts = dynamic_cast<engine::TtfFontRenderer&>(engine().backend().fonts());
+    Node& canvas = engine().createNode("Canvas");
+    canvas.addComponent<engine::ui::Canvas>();
+    canvas.createChild("Picture").addComponent<engine::ui::Image>();
+    engine().stepFrames(3);
+    EXPECT_FALSE(fonts.located());
+    auto& label = canvas.createChild("Label").addComponent<engine::ui::Text>();
+    label.setText("金币 12");
+    engine().stepFrames(1);
+    EXPECT_FALSE(fonts.located()) << "a label that nobody measures or draws";
+    (void)label.preferredWidth();
+    EXPECT_TRUE(fonts.located());
 }
 
 TEST_F(HeadlessNoDraw, RecordsHostRequests) {
