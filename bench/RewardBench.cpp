@@ -20,6 +20,7 @@
 #include <httplib.h>
 
 #include "RatioBench.h"
+#include "WrkDrive.h"
 #include "protocol/AccountRecords.h"
 #include "protocol/AdCallback.h"
 #include "protocol/Envelope.h"
@@ -78,7 +79,6 @@ struct Rig {
         rewards = std::make_unique<svc::Rewards>(*store, clock, services->options(), o);
         server::http::HttpConfig http;
         http.apps = {{"test", kApp, kKey, kIv, {}}};
-        http.limits.workers = 16;
         http.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
             server::http::installRewardRoutes(s, api, *rewards);
         });
@@ -183,70 +183,60 @@ void BM_GetUserData(benchmark::State& state) {
 BENCHMARK(BM_CheckAd)->Threads(kThreads)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_GetUserData)->Threads(kThreads)->UseRealTime()->MinTime(0.3);
 
-// One wrk run of a route with pre-sealed bodies (each check body a new impression with its
-// callback stored): requests/s answered 200 with code 0.
-double wrkRun(const char* path, bool checks, int perThread) {
+server::store::WriteStats groups(server::store::Store& store) {
+    auto* sqlite = dynamic_cast<server::store::SqliteDb*>(&store.db());
+    return sqlite ? sqlite->writeStats() : server::store::WriteStats{};
+}
+
+// wrk runs, 64 connections, one route at a time against the same server: checks (each body a
+// new impression whose callback is stored) and user-data reads. A check that pays nothing is
+// also answered 200, so the count of paid impressions is printed beside the rate.
+void wrkRuns(int perThread) {
     Rig& r = rig();
-    auto script = r.dir / (checks ? "check.lua" : "userdata.lua");
-    std::ofstream lua(script);
-    lua << "local bodies = {}\nlocal tokens = {}\n";
-    for (int t = 0; t < 4; ++t) {
-        lua << "bodies[" << t + 1 << "] = {}\ntokens[" << t + 1 << "] = {}\n";
+    benchsupport::WrkOptions o{"", kIv, std::to_string(kApp), 64, 4};
+    std::vector<std::vector<benchsupport::WrkRequest>> checks(4), reads(4);
+    for (std::size_t t = 0; t < 4; ++t) {
         for (int i = 0; i < perThread; ++i) {
-            const auto& user = r.users[static_cast<std::size_t>(i * 4 + t) % r.users.size()];
-            std::string sealed = checks ? checkBody(user, r.impression(user)) : userDataBody(user);
-            lua << "bodies[" << t + 1 << "][" << i + 1 << "] = \"" << sealed << "\"\n";
-            lua << "tokens[" << t + 1 << "][" << i + 1 << "] = \"" << user.token << "\"\n";
+            const auto& user = r.users[(static_cast<std::size_t>(i) * 4 + t) % r.users.size()];
+            checks[t].push_back({user.token, checkBody(user, r.impression(user))});
+        }
+        for (std::size_t i = 0; i < r.users.size(); ++i) {
+            const auto& user = r.users[(i * 4 + t) % r.users.size()];
+            reads[t].push_back({user.token, userDataBody(user)});
         }
     }
-    lua << R"LUA(
-local n = 0
-local threads = {}
-function setup(thread)
-  n = n + 1
-  thread:set("index", n)
-  table.insert(threads, thread)
-end
-function init(args)
-  mine = bodies[index]
-  mytokens = tokens[index]
-  cursor = 0
-  answered = 0
-  wrk.headers["lang"] = "cn"
-  wrk.headers["iv"] = ")LUA" << kIv << R"LUA("
-  wrk.headers["app_id"] = ")LUA" << kApp << R"LUA("
-end
-function request()
-  cursor = cursor + 1
-  if cursor > #mine then cursor = 1 end
-  wrk.headers["Session-Token"] = mytokens[cursor]
-  return wrk.format("POST", ")LUA" << path << R"LUA(", nil, mine[cursor])
-end
-function response(status, headers, body)
-  if status == 200 then answered = answered + 1 end
-end
-function done(summary, latency, requests)
-  local total = 0
-  for i, t in ipairs(threads) do total = total + t:get("answered") end
-  local f = io.open(")LUA" << (r.dir / "rate").string() << R"LUA(", "w")
-  f:write(string.format("%.1f %d\n", total / (summary.duration / 1e6), total))
-  f:close()
-end
-)LUA";
-    lua.close();
-    std::string cmd = "wrk -t4 -c64 -d4s -s " + script.string() + " http://127.0.0.1:" + std::to_string(r.port) +
-                      "/ > /dev/null";
-    std::fflush(stdout);
-    if (std::system(cmd.c_str()) != 0) return -1;
-    double rate = -1;
-    long total = 0;
-    if (FILE* f = std::fopen((r.dir / "rate").c_str(), "r")) {
-        if (std::fscanf(f, "%lf %ld", &rate, &total) != 2) rate = -1;
-        std::fclose(f);
+    auto paidCount = [&] {
+        return r.store->read([](server::store::Queries& q) {
+            std::int64_t n = 0;
+            q.tx().exec("SELECT COUNT(*) FROM ad_callbacks WHERE paid_at IS NOT NULL", {},
+                        [&](const server::store::Row& row) { n = row.i64(0); });
+            return n;
+        });
+    };
+    o.path = "/en/get/userdata";
+    auto data = benchsupport::runWrk(r.dir, r.port, o, reads);
+    const std::int64_t before = paidCount();
+    const auto groupsBefore = groups(*r.store);
+    o.path = "/en/check/imp_callback";
+    auto check = benchsupport::runWrk(r.dir, r.port, o, checks);
+    const std::int64_t paid = paidCount() - before;
+    const auto groupsAfter = groups(*r.store);
+    if (!check.ran || !data.ran || data.perSecond <= 0) {
+        std::printf("wrk did not run (is it on PATH?)\n");
+        return;
     }
+    benchsupport::printWrk("en/get/userdata", data);
+    benchsupport::printWrk("en/check/imp_callback", check);
     // A check body used twice is answered as a repeat: the run must not wrap around.
-    if (checks && total > 4L * perThread) std::printf("warning: wrk ran past the fresh impressions\n");
-    return rate;
+    if (check.answered > 4L * perThread) std::printf("warning: wrk ran past the fresh impressions\n");
+    std::printf("impressions paid: %lld of %ld answered\n", static_cast<long long>(paid), check.answered);
+    if (groupsAfter.commits > groupsBefore.commits)
+        std::printf("write transactions per commit: %.2f\n",
+                    static_cast<double>(groupsAfter.writes - groupsBefore.writes) /
+                        static_cast<double>(groupsAfter.commits - groupsBefore.commits));
+    std::printf("wrk 64 connections: en/check/imp_callback %.0f req/s (new impression each), "
+                "en/get/userdata %.0f req/s, ratio %.3f\n",
+                check.perSecond, data.perSecond, check.perSecond / data.perSecond);
 }
 
 }  // namespace
@@ -264,16 +254,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (wrk) {
-        const int perThread = std::atoi(std::getenv("REWARD_BENCH_IMPRESSIONS") ? std::getenv("REWARD_BENCH_IMPRESSIONS")
-                                                                               : "25000");
-        double check = wrkRun("/en/check/imp_callback", true, perThread);
-        double data = wrkRun("/en/get/userdata", false, 64);
-        if (check < 0 || data <= 0) {
-            std::printf("wrk did not run\n");
-            return 0;
-        }
-        std::printf("wrk 64 connections: en/check/imp_callback %.0f req/s (new impression each), "
-                    "en/get/userdata %.0f req/s, ratio %.3f\n", check, data, check / data);
+        const char* n = std::getenv("REWARD_BENCH_IMPRESSIONS");
+        wrkRuns(n ? std::atoi(n) : 25000);
     }
     return 0;
 }

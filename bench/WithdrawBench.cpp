@@ -7,7 +7,8 @@
 // server's day turns every millisecond (a manual clock moved by a thread of the bench), so 64
 // players keep applying without reaching it.
 //
-//   bench_WithdrawBench [--wrk]   --wrk: also one wrk run of both routes at once (wrk on PATH)
+//   bench_WithdrawBench [--no-wrk]   without --no-wrk: then wrk runs of each route (wrk on PATH);
+//                                    WITHDRAW_BENCH_APPLICATIONS: fresh applications per wrk thread
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <httplib.h>
 
 #include "RatioBench.h"
+#include "WrkDrive.h"
 #include "protocol/AccountRecords.h"
 #include "protocol/Envelope.h"
 #include "protocol/Fields.h"
@@ -84,7 +86,6 @@ struct Rig {
         withdrawals = std::make_unique<svc::Withdrawals>(*store, clock, services->options(), wd, payments);
         server::http::HttpConfig config;
         config.apps = {{"test", kApp, kKey, kIv, {}}};
-        config.limits.workers = kThreads + 2;
         config.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
             server::http::installWithdrawRoutes(s, api, *withdrawals);
         });
@@ -181,91 +182,77 @@ void BM_GetUserData(benchmark::State& state) {
 BENCHMARK(BM_WithdrawApply)->Threads(kThreads)->UseRealTime()->MinTime(0.5);
 BENCHMARK(BM_GetUserData)->Threads(kThreads)->UseRealTime()->MinTime(0.5);
 
-// One wrk run of both routes at once: half of wrk's threads apply, half read user data, each
-// with its own pre-sealed bodies; the script prints requests/s per route.
-void wrkRun() {
+server::store::WriteStats groups(server::store::Store& store) {
+    auto* sqlite = dynamic_cast<server::store::SqliteDb*>(&store.db());
+    return sqlite ? sqlite->writeStats() : server::store::WriteStats{};
+}
+
+// wrk runs, 64 connections, one route at a time against the same server: applications (each
+// with a fresh t, so each is a new one) and user-data reads. An application refused by a rule
+// is also answered 200, so the count of recorded applications is printed beside the rate.
+void wrkRuns(int perThread) {
     Rig& r = rig();
-    auto script = r.dir / "mixed.lua";
-    std::ofstream lua(script);
-    // Applications need fresh t values: sealed here, 20000 per thread, used in turn.
-    lua << "local bodies = {}\nlocal tokens = {}\n";
-    const int kPerThread = 20000;
+    benchsupport::WrkOptions o{"", kIv, std::to_string(kApp), 64, 4};
+    std::vector<std::vector<benchsupport::WrkRequest>> applies(4), reads(4);
     for (int t = 0; t < 4; ++t) {
-        lua << "bodies[" << t + 1 << "] = {}\ntokens[" << t + 1 << "] = {}\n";
-        const int count = t % 2 == 0 ? kPerThread : static_cast<int>(r.users.size());
-        for (int i = 0; i < count; ++i) {
-            const auto& user = r.users[static_cast<std::size_t>(i * 2 + t) % r.users.size()];
-            std::string sealed;
-            if (t % 2 == 0) {
-                protocol::CacheRequest req;
-                req.user_id = user.id;
-                req.app_id = static_cast<int>(kApp);
-                req.wd_type = 1;
-                req.withdraw_value = *Decimal::parse("0.3");
-                req.openid = user.openid;
-                req.t = 1'000'000'000 + t * kPerThread + i;
-                sealed = *envelope().seal(protocol::toText(req));
-            } else {
-                protocol::UserDataGetRequest req;
-                req.user_id = user.id;
-                req.app_id = static_cast<int>(kApp);
-                req.key = {"user_info"};
-                sealed = *envelope().seal(protocol::toText(req));
-            }
-            lua << "bodies[" << t + 1 << "][" << i + 1 << "] = \"" << sealed << "\"\n";
-            lua << "tokens[" << t + 1 << "][" << i + 1 << "] = \"" << user.token << "\"\n";
+        for (int i = 0; i < perThread; ++i) {
+            const auto& user = r.users[static_cast<std::size_t>(i * 4 + t) % r.users.size()];
+            protocol::CacheRequest req;
+            req.user_id = user.id;
+            req.app_id = static_cast<int>(kApp);
+            req.wd_type = 1;
+            req.withdraw_value = *Decimal::parse("0.3");
+            req.openid = user.openid;
+            req.t = 1'000'000'000 + std::int64_t{t} * perThread + i;
+            applies[static_cast<std::size_t>(t)].push_back({user.token, *envelope().seal(protocol::toText(req))});
+        }
+        for (std::size_t i = 0; i < r.users.size(); ++i) {
+            const auto& user = r.users[(i * 4 + static_cast<std::size_t>(t)) % r.users.size()];
+            protocol::UserDataGetRequest req;
+            req.user_id = user.id;
+            req.app_id = static_cast<int>(kApp);
+            req.key = {"user_info"};
+            reads[static_cast<std::size_t>(t)].push_back({user.token, *envelope().seal(protocol::toText(req))});
         }
     }
-    lua << R"LUA(
-local n = 0
-local threads = {}
-function setup(thread)
-  n = n + 1
-  thread:set("index", n)
-  table.insert(threads, thread)
-end
-function init(args)
-  path = (index % 2 == 1) and "/en/set/userwithdraw" or "/en/get/userdata"
-  mine = bodies[index]
-  mytokens = tokens[index]
-  cursor = 0
-  answered = 0
-  wrk.headers["lang"] = "cn"
-  wrk.headers["iv"] = ")LUA" << kIv << R"LUA("
-  wrk.headers["app_id"] = ")LUA" << kApp << R"LUA("
-end
-function request()
-  cursor = cursor % #mine + 1
-  wrk.headers["Session-Token"] = mytokens[cursor]
-  return wrk.format("POST", path, nil, mine[cursor])
-end
-function response(status, headers, body)
-  if status == 200 then answered = answered + 1 end
-end
-function done(summary, latency, requests)
-  local seconds = summary.duration / 1e6
-  local w, u = 0, 0
-  for i, t in ipairs(threads) do
-    if i % 2 == 1 then w = w + t:get("answered") else u = u + t:get("answered") end
-  end
-  io.write(string.format("wrk: en/set/userwithdraw %.0f req/s, en/get/userdata %.0f req/s, ratio %.3f\n",
-    w / seconds, u / seconds, w / u))
-end
-)LUA";
-    lua.close();
-    std::string cmd = "wrk -t4 -c8 -d5s -s " + script.string() + " http://127.0.0.1:" + std::to_string(r.port) + "/";
-    std::fflush(stdout);
-    int rc = std::system(cmd.c_str());
-    if (rc != 0) std::printf("wrk did not run (exit %d)\n", rc);
+    auto recorded = [&] {
+        return r.store->read([](server::store::Queries& q) {
+            std::int64_t n = 0;
+            q.tx().exec("SELECT COUNT(*) FROM withdrawals", {}, [&](const server::store::Row& row) { n = row.i64(0); });
+            return n;
+        });
+    };
+    o.path = "/en/get/userdata";
+    auto data = benchsupport::runWrk(r.dir, r.port, o, reads);
+    const std::int64_t before = recorded();
+    const auto groupsBefore = groups(*r.store);
+    o.path = "/en/set/userwithdraw";
+    auto apply = benchsupport::runWrk(r.dir, r.port, o, applies);
+    const std::int64_t applied = recorded() - before;
+    const auto groupsAfter = groups(*r.store);
+    if (!apply.ran || !data.ran || data.perSecond <= 0) {
+        std::printf("wrk did not run (is it on PATH?)\n");
+        return;
+    }
+    benchsupport::printWrk("en/get/userdata", data);
+    benchsupport::printWrk("en/set/userwithdraw", apply);
+    if (apply.answered > 4L * perThread) std::printf("warning: wrk ran past the fresh applications\n");
+    std::printf("applications recorded: %lld of %ld answered\n", static_cast<long long>(applied), apply.answered);
+    if (groupsAfter.commits > groupsBefore.commits)
+        std::printf("write transactions per commit: %.2f\n",
+                    static_cast<double>(groupsAfter.writes - groupsBefore.writes) /
+                        static_cast<double>(groupsAfter.commits - groupsBefore.commits));
+    std::printf("wrk 64 connections: en/set/userwithdraw %.0f req/s, en/get/userdata %.0f req/s, ratio %.3f\n",
+                apply.perSecond, data.perSecond, apply.perSecond / data.perSecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool wrk = false;
+    bool wrk = true;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--wrk") wrk = true;
+        if (std::string(argv[i]) == "--no-wrk") wrk = false;
         else rest.push_back(argv[i]);
     }
     int count = static_cast<int>(rest.size());
@@ -273,6 +260,9 @@ int main(int argc, char** argv) {
     benchsupport::RatioReporter reporter("BM_WithdrawApply", "BM_GetUserData", "userwithdraw", "userdata");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (wrk) wrkRun();
+    if (wrk) {
+        const char* n = std::getenv("WITHDRAW_BENCH_APPLICATIONS");
+        wrkRuns(n ? std::atoi(n) : 25000);
+    }
     return 0;
 }

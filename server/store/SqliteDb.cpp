@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace server::store {
 
@@ -82,7 +85,7 @@ public:
             exec("PRAGMA foreign_keys=ON");
             // Pages are read from a map of the file, not copied in by read(): another
             // connection's commit makes a connection read its pages again.
-            exec("PRAGMA mmap_size=268435456");
+            exec("PRAGMA mmap_size=0");
         } catch (...) {
             closeAll();
             throw;
@@ -136,6 +139,8 @@ public:
     }
 
     void begin(TxMode mode) { exec(mode == TxMode::Write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+    // False once SQLite rolled the transaction back by itself (disk full, I/O error).
+    bool inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
     void commit() { exec("COMMIT"); }
     void rollback() noexcept {
         if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -177,7 +182,14 @@ SqliteDb::SqliteDb(SqliteOptions options) : options_(std::move(options)) {
     release(acquire());
 }
 
-SqliteDb::~SqliteDb() = default;
+SqliteDb::~SqliteDb() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    work_.notify_one();
+    if (writerThread_.joinable()) writerThread_.join();
+}
 
 const Dialect& SqliteDb::dialect() const { return kSqlite; }
 
@@ -211,31 +223,180 @@ void SqliteDb::release(std::unique_ptr<Connection> conn) {
     freed_.notify_one();
 }
 
-void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
-    struct Lease {
-        SqliteDb& db;
-        std::unique_ptr<Connection> conn;
-        ~Lease() {
-            if (conn) db.release(std::move(conn));
-        }
-    };
-    Lease lease{*this, nullptr};
-    std::unique_lock<std::mutex> gate(writeGate_, std::defer_lock);
-    Connection* active = nullptr;
-    if (mode == TxMode::Write) {
-        gate.lock();
-        if (!writer_) writer_ = std::make_unique<Connection>(options_);
-        active = writer_.get();
-    } else {
-        lease.conn = acquire();
-        active = lease.conn.get();
-    }
-    Connection& conn = *active;
+struct SqliteDb::WriteJob {
+    const std::function<void(Tx&)>* fn = nullptr;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;         // under mutex
+    std::exception_ptr error;  // set by the writer when the job failed for good
+    int runs = 0;
+};
 
-    constexpr int kAttempts = 8;
+namespace {
+
+constexpr int kAttempts = 8;
+
+void backOff(int attempt) {
+    // The busy time-out already waited for the lock; this only spreads re-runs apart.
     thread_local std::minstd_rand jitter{std::random_device{}()};
-    for (int attempt = 1;; ++attempt) {
-        bool retry = false;
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * attempt + jitter() % 500));
+}
+
+std::exception_ptr gaveUp() {
+    return std::make_exception_ptr(StoreError(StoreErrc::Busy, "transaction kept conflicting; gave up"));
+}
+
+// fn in one transaction on conn, re-run on a retryable failure; throws what it gave up on.
+void runTransaction(SqliteDb::Connection& conn, TxMode mode, const std::function<void(Tx&)>& fn, int runsBefore);
+
+}  // namespace
+
+WriteStats SqliteDb::writeStats() const { return {commits_.load(), writes_.load()}; }
+
+std::size_t SqliteDb::queuedWrites() const {
+    std::lock_guard lock(queueMutex_);
+    return queue_.size();
+}
+
+void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
+    if (mode == TxMode::Read) {
+        struct Lease {
+            SqliteDb& db;
+            std::unique_ptr<Connection> conn;
+            ~Lease() {
+                if (conn) db.release(std::move(conn));
+            }
+        } lease{*this, acquire()};
+        runTransaction(*lease.conn, mode, fn, 0);
+        return;
+    }
+    WriteJob job;
+    job.fn = &fn;
+    bool wakeWriter = false;
+    {
+        std::lock_guard lock(queueMutex_);
+        if (writerThread_.joinable() && std::this_thread::get_id() == writerThread_.get_id())
+            throw StoreError(StoreErrc::Other, "sqlite: a write transaction inside a write transaction");
+        if (!writerThread_.joinable()) writerThread_ = std::thread([this] { writeLoop(); });
+        queue_.push_back(&job);
+        wakeWriter = std::exchange(writerIdle_, false);
+    }
+    if (wakeWriter) work_.notify_one();
+    {
+        std::unique_lock lock(job.mutex);
+        job.wake.wait(lock, [&] { return job.done; });
+    }
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+// One thread runs every write of the process, group after group while callers keep coming,
+// so no hand-over between threads stalls the queue.
+void SqliteDb::writeLoop() {
+    for (;;) {
+        std::vector<WriteJob*> group;
+        {
+            std::unique_lock lock(queueMutex_);
+            while (queue_.empty() && !stopping_) {
+                writerIdle_ = true;
+                work_.wait(lock);
+            }
+            writerIdle_ = false;
+            if (queue_.empty()) return;
+            const auto n = static_cast<std::ptrdiff_t>(
+                std::min(queue_.size(), static_cast<std::size_t>(std::max(1, options_.maxGroup))));
+            group.assign(queue_.begin(), queue_.begin() + n);
+            queue_.erase(queue_.begin(), queue_.begin() + n);
+        }
+        runGroup(group);
+        for (WriteJob* j : group) {
+            // Under the job's lock: its caller cannot return (and free it) before we let go.
+            std::lock_guard lock(j->mutex);
+            j->done = true;
+            j->wake.notify_one();
+        }
+    }
+}
+
+void SqliteDb::runGroup(const std::vector<WriteJob*>& group) {
+    try {
+        if (!writer_) writer_ = std::make_unique<Connection>(options_);
+    } catch (...) {
+        for (WriteJob* j : group) j->error = std::current_exception();
+        return;
+    }
+    if (group.size() == 1) {
+        runAlone(*group.front());
+        return;
+    }
+    Connection& conn = *writer_;
+    try {
+        conn.begin(TxMode::Write);
+        for (WriteJob* j : group) {
+            runMember(*j);
+            if (!conn.inTransaction()) throw StoreError(StoreErrc::Io, "sqlite: the shared transaction was rolled back");
+        }
+        conn.commit();
+        std::uint64_t kept = 0;
+        for (WriteJob* j : group) kept += j->error ? 0 : 1;
+        commits_.fetch_add(1, std::memory_order_relaxed);
+        writes_.fetch_add(kept, std::memory_order_relaxed);
+        return;
+    } catch (...) {
+        // The shared transaction is lost (its COMMIT failed, a deferred key, the disk): nothing
+        // of it is kept, and every member not failed already runs again alone, so only the one
+        // at fault fails.
+        conn.rollback();
+    }
+    for (WriteJob* j : group)
+        if (!j->error) runAlone(*j);
+}
+
+void SqliteDb::runMember(WriteJob& job) {
+    Connection& conn = *writer_;
+    conn.exec("SAVEPOINT member");
+    for (;;) {
+        bool again = false;
+        try {
+            ++job.runs;
+            (*job.fn)(conn);
+            conn.exec("RELEASE member");
+            return;
+        } catch (const StoreError& e) {
+            again = e.retryable() && job.runs < kAttempts;
+            if (!again) job.error = std::current_exception();
+        } catch (const RetryTransaction&) {
+            again = job.runs < kAttempts;
+            if (!again) job.error = gaveUp();
+        } catch (...) {
+            job.error = std::current_exception();
+        }
+        // A retryable failure that took the whole transaction with it runs again alone.
+        if (!conn.inTransaction()) {
+            if (again) job.error = nullptr;
+            return;
+        }
+        conn.exec("ROLLBACK TO member");
+        if (!again) {
+            conn.exec("RELEASE member");
+            return;
+        }
+    }
+}
+
+void SqliteDb::runAlone(WriteJob& job) {
+    try {
+        runTransaction(*writer_, TxMode::Write, *job.fn, job.runs);
+        commits_.fetch_add(1, std::memory_order_relaxed);
+        writes_.fetch_add(1, std::memory_order_relaxed);
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+}
+
+namespace {
+
+void runTransaction(SqliteDb::Connection& conn, TxMode mode, const std::function<void(Tx&)>& fn, int runsBefore) {
+    for (int attempt = runsBefore + 1;; ++attempt) {
         try {
             conn.begin(mode);
             fn(conn);
@@ -244,20 +405,17 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         } catch (const StoreError& e) {
             conn.rollback();
             if (!e.retryable() || attempt >= kAttempts) throw;
-            retry = true;
         } catch (const RetryTransaction&) {
             conn.rollback();
-            if (attempt >= kAttempts) throw StoreError(StoreErrc::Busy, "transaction kept conflicting; gave up");
-            retry = true;
+            if (attempt >= kAttempts) std::rethrow_exception(gaveUp());
         } catch (...) {
             conn.rollback();
             throw;
         }
-        if (retry) {
-            // The busy time-out already waited for the lock; this only spreads re-runs apart.
-            std::this_thread::sleep_for(std::chrono::microseconds(100 * attempt + jitter() % 500));
-        }
+        backOff(attempt);
     }
 }
+
+}  // namespace
 
 }  // namespace server::store
