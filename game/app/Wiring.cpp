@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/app/settings/Panel_Setting.h"
+#include "game/cashout/WithDrawManager.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/data/DataManager.h"
 #include "game/net/CommHttpManager.h"
@@ -12,9 +13,15 @@
 #include "game/services/AndroidSend.h"
 #include "game/services/HostHooks.h"
 #include "game/framework/view/PanelBase.h"
+#include "game/framework/widgets/LogicTips.h"
 #include "game/services/ads/AdManager.h"
 #include "game/services/ads/AdSdk.h"
 #include "game/services/ads/AdUnitId.h"
+
+namespace {
+// The player asked for a reset the server did not make: their data stay, and they may retry.
+constexpr const char* kResetFailedTip = "重置失败,请检查网络后重试";
+}  // namespace
 
 void WireGame() {
     PanelBase::Links& panel = PanelBase::links();
@@ -34,10 +41,20 @@ void WireGame() {
         if (HttpWithdrawal* h = HttpWithdrawal::Instance()) h->UpdateUserInfo(balance);
     };
     AndroidSend::setGetToken([](std::string code) { LoginManager::Instance().getToken(code); });
-    // The server clears the money first; the local wipe follows whatever it answered.
+    // The server day goes on to the withdrawal configuration and the player's record; init's
+    // action (the loading bar's step) runs when the record is ready.
+    WithDrawManager::loadWdConfig = [](std::function<void()> done) {
+        WithDrawManager::Instance().getWdConfig(std::move(done));
+    };
+    // The server clears the money first. Wiping the local store after a refusal would show a
+    // fresh account while the server keeps the old one, so the player is told and may retry.
     Panel_Setting::ServerReset = [](std::function<void()> done) {
         CommHttpManager::Instance().resetUserInfo([done = std::move(done)](bool ok) {
-            if (!ok) engine::Log::warn("Panel_Setting", "the server did not confirm the account reset");
+            if (!ok) {
+                engine::Log::warn("Panel_Setting", "the server did not confirm the account reset; nothing wiped");
+                LogicTips::Ins().AddTips(kResetFailedTip);
+                return;
+            }
             if (done) done();
         });
     };

@@ -241,7 +241,12 @@ void Panel_WithDraw::OnShowed() {
     DotManager::Instance().sendEvent("withdraw_page_show", DottingType::Tga);
     if (!loginListening_) {
         loginListening_ = true;
-        MsgDispatcher::RegisterMsg(this, msg::EventLogin, [this](const ParamList&) { showLogin(); });
+        // A bind may move this device onto another account: its id and balance show too.
+        MsgDispatcher::RegisterMsg(this, msg::EventLogin, [this](const ParamList&) {
+            showMoney();
+            if (mUserId) mUserId->setText("ID:" + std::to_string(CommHttpDataManager::Instance().getUserInfo().ID));
+            showLogin();
+        });
     }
 }
 

@@ -98,10 +98,11 @@ void WithDrawManager::setUpRecord(std::optional<WithDrawInfo> stored) {
     config.info = std::move(r.info);
 
     if (r.resetMoney) {
-        CommDataManager::Instance().setRvCount(0);
-        CommDataManager::Instance().setCurrentMoney(Decimal{});
+        // The local money goes only with the server's: after a refusal the two would disagree.
         CommHttpManager::Instance().resetUserInfo([this](bool ok) {
             if (!ok) return;  // the rule applies again at the next start
+            CommDataManager::Instance().setRvCount(0);
+            CommDataManager::Instance().setCurrentMoney(Decimal{});
             if (WithDrawInfo* info = WdData::Instance().info()) {
                 info->createVersion = NetIdentity::versionCode();
                 saveData();

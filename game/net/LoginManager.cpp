@@ -14,6 +14,7 @@
 #include "game/framework/msg/MsgNames.h"
 #include "game/framework/util/LogUtil.h"
 #include "game/framework/util/SettingKeys.h"
+#include "game/net/CommHttpDataManager.h"
 #include "game/net/CommHttpManager.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
@@ -85,13 +86,50 @@ void LoginManager::getToken(const std::string& code) {
             engine::Log::warn(kTag, "token exchange failed (status " + std::to_string(r.status) + ")");
             return;
         }
-        CommHttpManager::Instance().bind(model.access_token, model.openid,
-                                         [](bool ok, std::optional<CommLoginResponse> record) {
-                                             if (!ok || !record) return;
-                                             WithDrawManager::Instance().openId = record->openid;
-                                             MsgDispatcher::SendMsg(&LoginManager::Instance(), msg::EventLogin, {});
-                                             DotManager::Instance().sendEvent("weixin_login", DottingType::Tga);
-                                         });
+        CommHttpManager::Instance().bind(
+            model.access_token, model.openid, [token = model.access_token](bool ok, std::optional<CommLoginResponse> record) {
+                if (!ok || !record) return;
+                WithDrawManager::Instance().openId = record->openid;
+                // The withdrawal calls name the user; after a bind that is the bound account.
+                WithDrawManager::Instance().userId = std::to_string(record->ID);
+                auto announce = [] {
+                    // The bound account's balance replaces this device's on every screen.
+                    MsgDispatcher::SendMsg(&LoginManager::Instance(), msg::EventRefreshMoney, {});
+                    MsgDispatcher::SendMsg(&LoginManager::Instance(), msg::EventLogin, {});
+                    DotManager::Instance().sendEvent("weixin_login", DottingType::Tga);
+                };
+                if (!record->name.empty() && !record->avatar_url.empty()) return announce();
+                LoginManager::Instance().loadProfile(token, record->openid, std::move(announce));
+            });
+    });
+}
+
+std::string LoginManager::ProfileUrl(const std::string& base, const std::string& accessToken, const std::string& openId) {
+    return netsupport::checkUrl(base, "sns/userinfo") + "?access_token=" + protocol::urlEscape(accessToken) +
+           "&openid=" + protocol::urlEscape(openId);
+}
+
+void LoginManager::loadProfile(const std::string& accessToken, const std::string& openId, std::function<void()> then) {
+    const std::string base = settingOf(setting::WxApiUrl);
+    if (base.empty() || accessToken.empty()) return then();
+    engine::HttpRequest req;
+    req.url = ProfileUrl(base, accessToken, openId);
+    host_.send(std::move(req), [openId, then = std::move(then)](engine::HttpResponse r) {
+        nlohmann::json j;
+        if (r.status == 200) j = nlohmann::json::parse(r.body, nullptr, false);
+        std::string name, avatar;
+        readMember(j, "nickname", name);
+        readMember(j, "headimgurl", avatar);
+        CommLoginResponse stored = CommHttpDataManager::Instance().getUserInfo();
+        // A second bind may have answered meanwhile; its record is not this profile's.
+        if (stored.openid == openId && (!name.empty() || !avatar.empty())) {
+            if (stored.name.empty()) stored.name = name;
+            if (stored.avatar_url.empty()) stored.avatar_url = avatar;
+            CommHttpDataManager::Instance().saveUserInfo(stored);
+        } else if (r.status != 200) {
+            engine::Log::warn(kTag, "WeChat profile not loaded (status " + std::to_string(r.status) + ")");
+        }
+        then();
     });
 }
 

@@ -47,10 +47,17 @@ public:
     // The token-exchange URL for a code (secret and code escaped).
     static std::string TokenUrl(const std::string& base, const std::string& appId, const std::string& secret,
                                 const std::string& code);
+    // The open platform's profile of the token's owner (nickname, picture address).
+    static std::string ProfileUrl(const std::string& base, const std::string& accessToken, const std::string& openId);
 
 private:
     friend class Singleton<LoginManager>;
     LoginManager() = default;
+
+    // A bind answers without the WeChat name and picture when the server holds none: they are
+    // asked of the open platform with the bind's token and kept in the stored record before
+    // `then` announces the login. Any failure only leaves them empty.
+    void loadProfile(const std::string& accessToken, const std::string& openId, std::function<void()> then);
 
     netsupport::RequestHost host_;
 };

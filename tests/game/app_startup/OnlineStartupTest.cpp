@@ -1,5 +1,5 @@
 // The start-up against a loopback game server: login, then the player's data, the update
-// notice, the configuration with the withdrawal set-up and the server day; answers that do not
+// notice, the configuration with the server day and the withdrawal set-up; answers that do not
 // come; the update dialog holding the bar; the main scene's online rules; the account reset.
 
 #include <arpa/inet.h>
@@ -11,6 +11,7 @@
 
 #include "engine/ui/Text.h"
 #include "game/app/settings/UpdateNotice.h"
+#include "game/cashout/WdData.h"
 #include "game/cashout/WithDrawManager.h"
 #include "game/config/SysConfig.h"
 #include "game/data/CommDataManager.h"
@@ -40,14 +41,8 @@ protected:
         // Game time runs ahead of a loaded machine's answers; only the time-out tests set a short one.
         s.set("server.timeout", 60.0);
         SysConfig::Reset();
-        // The withdrawal configuration after the server day belongs to the cash-out tests.
-        savedWdConfig_ = WithDrawManager::loadWdConfig;
-        WithDrawManager::loadWdConfig = [](std::function<void()> done) {
-            if (done) done();
-        };
     }
     void TearDown() override {
-        WithDrawManager::loadWdConfig = savedWdConfig_;
         Startup::TearDown();
         game_.reset();
         server_.reset();
@@ -70,7 +65,6 @@ protected:
 
     std::unique_ptr<nettest::LoopbackGameServer> server_;
     std::unique_ptr<nettest::MiniGameServer> game_;
-    std::function<void(std::function<void()>)> savedWdConfig_;
     // The keys the configuration requests named.
     std::set<std::string> configKeys() {
         std::set<std::string> keys;
@@ -96,8 +90,16 @@ TEST_F(Online, AFreshInstallLogsInLoadsItsDataAndShowsTheServersBalance) {
     EXPECT_EQ(seen.front().path, "/en/user/login");
     for (const char* path : {"/en/get/userdata", "/en/user/config", "/en/get/servertime"})
         EXPECT_GE(server_->count(path), 1u) << path;
-    EXPECT_TRUE(configKeys().count("update")) << "the update notice";
-    EXPECT_TRUE(configKeys().count("config")) << "the configuration";
+    // The update notice, the configuration, and after the server day the withdrawal tiers.
+    EXPECT_EQ(configKeys(), (std::set<std::string>{"update", "config", "shoplink_wd_1"}));
+    EXPECT_TRUE(loading()->stepDone(Scene_Loading::WithDraw)) << "the withdrawal record is set up";
+    ASSERT_NE(WdData::Instance().info(), nullptr);
+    EXPECT_EQ(WdData::Instance().info()->lastDate, WithDrawManager::Instance().getTimeKey());
+    settle();
+    {
+        std::lock_guard lock(game_->mu);
+        EXPECT_TRUE(game_->data.count(WithDrawManager::kRecordKey)) << "the new record is stored on the server";
+    }
 
     const CommLoginResponse user = CommHttpDataManager::Instance().getUserInfo();
     EXPECT_EQ(user.ID, 1000);

@@ -128,6 +128,10 @@ TEST_F(WechatBind, ABindMovesTheDeviceOntoTheAccountOfTheWechatId) {
     ASSERT_EQ(logins_.count, 1);
     EXPECT_EQ(CommHttpDataManager::Instance().getUserInfo().openid, aliceOpenId);
     EXPECT_EQ(CommHttpDataManager::Instance().getUserInfo().ID, alice);
+    // The bind's answer holds no WeChat profile: the name and picture come from the open platform.
+    EXPECT_EQ(CommHttpDataManager::Instance().getUserInfo().name, "alice");
+    EXPECT_EQ(CommHttpDataManager::Instance().getUserInfo().avatar_url,
+              standIns_->baseUrl() + "/wx/avatar/" + aliceOpenId + ".png");
     ASSERT_TRUE(services_->wallet.apply(alice, 5 * 100'000'000LL, "test_credit", "wechat-bind-1").ok());
 
     // A new phone starts as a new player with nothing...
@@ -144,6 +148,7 @@ TEST_F(WechatBind, ABindMovesTheDeviceOntoTheAccountOfTheWechatId) {
     EXPECT_EQ(bound.openid, aliceOpenId);
     EXPECT_EQ(CommDataManager::Instance().getCurrentMoney(), Decimal::fromInt(5));
     EXPECT_EQ(WithDrawManager::Instance().openId, aliceOpenId);
+    EXPECT_EQ(WithDrawManager::Instance().userId, std::to_string(alice)) << "withdrawals name the bound account";
 }
 
 TEST_F(WechatBind, AUsedOrMadeUpCodeBindsNothing) {

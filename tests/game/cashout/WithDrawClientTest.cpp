@@ -138,27 +138,36 @@ TEST_F(WdClient, TheChainStopsWithoutAConfiguration) {
     EXPECT_EQ(WdData::Instance().info(), nullptr);
 }
 
-TEST_F(WdClient, AReturningUserFromAnUnknownVersionLosesTheLocalMoney) {
+TEST_F(WdClient, AReturningUserFromAnUnknownVersionLosesTheMoneyOnlyWhenTheServerResets) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool wiped;  // the server reset the money: the local money goes and the version is recorded
+    } cases[] = {
+        {"accepted", {200, R"({"code":0,"msg":"","data":null})"}, true},
+        {"refused", {200, R"({"code":5,"msg":"no such user","data":null})"}, false},
+        {"server error", {500, "", false}, false},
+    };
     login(0, "");
     WithDrawInfo old;
     old.leave_num = {{*Decimal::parse("0.3"), 1}, {Decimal::fromInt(1), 3}, {Decimal::fromInt(5), 5}};
     old.lastDate = "2024-3-7";
     storeRecord(old);
-    CommDataManager::Instance().setCurrentMoney(*Decimal::parse("12.34"));
-    CommDataManager::Instance().setRvCount(9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t resets = server().count("/en/reset/user");
+        server().on("/en/reset/user", [r = c.reply](const Seen&) { return r; });
+        CommDataManager::Instance().setCurrentMoney(*Decimal::parse("12.34"));
+        CommDataManager::Instance().setRvCount(9);
+        WdData::Instance().wdConfigInfoBean.reset();
 
-    ASSERT_TRUE(load());
-    EXPECT_EQ(CommDataManager::Instance().getCurrentMoney(), Decimal{});
-    EXPECT_EQ(CommDataManager::Instance().getRvCount(), 0);
-    EXPECT_EQ(server().count("/en/reset/user"), 1u);
-    ASSERT_TRUE(savedRecord());
-    EXPECT_EQ(savedRecord()->createVersion, 123);
-
-    // A failed reset leaves the version as it was.
-    server().on("/en/reset/user", [](const Seen&) { return Reply{500, "", false}; });
-    WdData::Instance().wdConfigInfoBean.reset();
-    ASSERT_TRUE(load());
-    EXPECT_EQ(WdData::Instance().info()->createVersion, 0);
+        ASSERT_TRUE(load());
+        EXPECT_EQ(server().count("/en/reset/user"), resets + 1);
+        EXPECT_EQ(CommDataManager::Instance().getCurrentMoney(), c.wiped ? Decimal{} : *Decimal::parse("12.34"));
+        EXPECT_EQ(CommDataManager::Instance().getRvCount(), c.wiped ? 0 : 9);
+        // Unrecorded, the rule applies again at the next start.
+        EXPECT_EQ(WdData::Instance().info()->createVersion, c.wiped ? 123 : 0);
+    }
 }
 
 TEST_F(WdClient, TheListCarriesTheBoundOpenId) {
