@@ -79,6 +79,7 @@ struct Rig {
         rewards = std::make_unique<svc::Rewards>(*store, clock, services->options(), o);
         server::http::HttpConfig http;
         http.apps = {{"test", kApp, kKey, kIv, {}}};
+        if (const char* w = std::getenv("BENCH_WORKERS")) http.limits.workers = std::atoi(w);
         http.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
             server::http::installRewardRoutes(s, api, *rewards);
         });

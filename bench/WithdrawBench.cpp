@@ -86,6 +86,7 @@ struct Rig {
         withdrawals = std::make_unique<svc::Withdrawals>(*store, clock, services->options(), wd, payments);
         server::http::HttpConfig config;
         config.apps = {{"test", kApp, kKey, kIv, {}}};
+        if (const char* w = std::getenv("BENCH_WORKERS")) config.limits.workers = std::atoi(w);
         config.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
             server::http::installWithdrawRoutes(s, api, *withdrawals);
         });

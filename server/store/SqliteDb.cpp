@@ -230,6 +230,7 @@ struct SqliteDb::WriteJob {
     bool done = false;         // under mutex
     std::exception_ptr error;  // set by the writer when the job failed for good
     int runs = 0;
+    std::vector<WriteJob*> wakeAfter;  // members of its group this job's caller wakes
 };
 
 namespace {
@@ -286,6 +287,7 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         std::unique_lock lock(job.mutex);
         job.wake.wait(lock, [&] { return job.done; });
     }
+    for (WriteJob* other : job.wakeAfter) finish(*other);
     if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -308,13 +310,18 @@ void SqliteDb::writeLoop() {
             queue_.erase(queue_.begin(), queue_.begin() + n);
         }
         runGroup(group);
-        for (WriteJob* j : group) {
-            // Under the job's lock: its caller cannot return (and free it) before we let go.
-            std::lock_guard lock(j->mutex);
-            j->done = true;
-            j->wake.notify_one();
-        }
+        // The first caller wakes the others: a wake-up costs a system call and often hands the
+        // waker's processor to the woken thread, which the writer cannot spare.
+        group.front()->wakeAfter.assign(group.begin() + 1, group.end());
+        finish(*group.front());
     }
+}
+
+void SqliteDb::finish(WriteJob& job) {
+    // Under the job's lock: its caller cannot return (and free it) before we let go.
+    std::lock_guard lock(job.mutex);
+    job.done = true;
+    job.wake.notify_one();
 }
 
 void SqliteDb::runGroup(const std::vector<WriteJob*>& group) {

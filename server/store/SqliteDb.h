@@ -62,6 +62,7 @@ private:
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> conn);
     void writeLoop();
+    static void finish(WriteJob& job);
     void runGroup(const std::vector<WriteJob*>& group);
     void runAlone(WriteJob& job);
     void runMember(WriteJob& job);
