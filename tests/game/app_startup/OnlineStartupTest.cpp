@@ -1,5 +1,5 @@
 // The start-up against a loopback game server: login, then the player's data, the update
-// notice, the configuration with the server day and the withdrawal set-up; answers that do not
+// notice, the configuration with the withdrawal set-up and the server day; answers that do not
 // come; the update dialog holding the bar; the main scene's online rules; the account reset.
 
 #include <arpa/inet.h>
@@ -7,11 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <set>
 
 #include "engine/ui/Text.h"
 #include "game/app/settings/UpdateNotice.h"
-#include "game/cashout/WdData.h"
 #include "game/cashout/WithDrawManager.h"
 #include "game/config/SysConfig.h"
 #include "game/data/CommDataManager.h"
@@ -41,8 +41,14 @@ protected:
         // Game time runs ahead of a loaded machine's answers; only the time-out tests set a short one.
         s.set("server.timeout", 60.0);
         SysConfig::Reset();
+        // The withdrawal configuration after the server day belongs to the cash-out tests.
+        savedWdConfig_ = WithDrawManager::loadWdConfig;
+        WithDrawManager::loadWdConfig = [](std::function<void()> done) {
+            if (done) done();
+        };
     }
     void TearDown() override {
+        WithDrawManager::loadWdConfig = savedWdConfig_;
         Startup::TearDown();
         game_.reset();
         server_.reset();
@@ -65,6 +71,7 @@ protected:
 
     std::unique_ptr<nettest::LoopbackGameServer> server_;
     std::unique_ptr<nettest::MiniGameServer> game_;
+    std::function<void(std::function<void()>)> savedWdConfig_;
     // The keys the configuration requests named.
     std::set<std::string> configKeys() {
         std::set<std::string> keys;
@@ -90,16 +97,8 @@ TEST_F(Online, AFreshInstallLogsInLoadsItsDataAndShowsTheServersBalance) {
     EXPECT_EQ(seen.front().path, "/en/user/login");
     for (const char* path : {"/en/get/userdata", "/en/user/config", "/en/get/servertime"})
         EXPECT_GE(server_->count(path), 1u) << path;
-    // The update notice, the configuration, and after the server day the withdrawal tiers.
-    EXPECT_EQ(configKeys(), (std::set<std::string>{"update", "config", "shoplink_wd_1"}));
-    EXPECT_TRUE(loading()->stepDone(Scene_Loading::WithDraw)) << "the withdrawal record is set up";
-    ASSERT_NE(WdData::Instance().info(), nullptr);
-    EXPECT_EQ(WdData::Instance().info()->lastDate, WithDrawManager::Instance().getTimeKey());
-    settle();
-    {
-        std::lock_guard lock(game_->mu);
-        EXPECT_TRUE(game_->data.count(WithDrawManager::kRecordKey)) << "the new record is stored on the server";
-    }
+    EXPECT_TRUE(configKeys().count("update")) << "the update notice";
+    EXPECT_TRUE(configKeys().count("config")) << "the configuration";
 
     const CommLoginResponse user = CommHttpDataManager::Instance().getUserInfo();
     EXPECT_EQ(user.ID, 1000);
@@ -249,11 +248,29 @@ TEST_F(Online, TheAccountResetAsksTheServerFirst) {
     start();
     runUntil([&] { return mainScene() != nullptr; });
     ASSERT_NE(mainScene(), nullptr);
+    // The server holds its answer until the test has looked: on a loaded machine a loopback
+    // answer can otherwise arrive within the frames of the tap itself.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    struct Release {
+        std::promise<void>& p;
+        bool done = false;
+        void operator()() {
+            if (!done) p.set_value();
+            done = true;
+        }
+        ~Release() { (*this)(); }
+    } answer{release};
+    server_->on("/en/reset/user", [released](const nettest::Seen&) {
+        released.wait();
+        return nettest::MiniGameServer::wrap(nullptr);
+    });
     click("Btn_Setting");
     Node* panel = &PanelMgr::Instance().Find(PanelName::Panel_Setting)->node();
     clickIn(panel, "Btn_quit");
     clickIn(panel, "Btn_yes");
     EXPECT_FALSE(engine().quitRequested()) << "the wipe waits for the server";
+    answer();
     runUntil([&] { return engine().quitRequested(); });
     EXPECT_TRUE(engine().quitRequested());
     auto reset = server_->last("/en/reset/user");
