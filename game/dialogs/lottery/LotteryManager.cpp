@@ -126,6 +126,11 @@ void LotteryManager::OnServerTime(int64_t serverTime) {
 
 void LotteryManager::EnsureLoaded() {
     if (loaded_) return;
+    if (!lotteryData.date.empty()) {  // made already, on the clock it was made with
+        loaded_ = true;
+        StartPool();
+        return;
+    }
     DebugUtil::LogWarn(kTag, "the lottery opened before its record loaded; a fresh record on the device clock");
     stage_ = 0;
     loading_ = false;
