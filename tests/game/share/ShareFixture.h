@@ -1,0 +1,67 @@
+#pragma once
+// The invitation client against a loopback server: player 42, the tier tables of the examples
+// ([floor 0: 10], [5: 8], [20: 5] for both video tables), and helpers that read the reports sent.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/net/CommHttpDataManager.h"
+#include "game/share/NewShareDataManger.h"
+#include "game/share/ShareApi.h"
+#include "tests/game/net/NetFixture.h"
+
+namespace sharetest {
+
+using nlohmann::json;
+
+inline std::vector<protocol::ShareBySonCoin> exampleTable() { return {{0, 10}, {5, 8}, {20, 5}}; }
+
+class ShareTest : public nettest::NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        CommLoginResponse user;
+        user.ID = 42;
+        CommHttpDataManager::Instance().saveUserInfo(user);
+        setTables(exampleTable(), exampleTable(), std::vector<protocol::SonNoAddCoin>{{0, 100}});
+        // Contribution reports answer as the server books them.
+        server().on("/en/set/contribution", [](const nettest::Seen& s) {
+            json d = json::parse(s.body);
+            d["effect"] = 1;
+            return nettest::Reply{200, json{{"code", 0}, {"message", "success"}, {"ttl", 1}, {"data", d}}.dump()};
+        });
+    }
+    void setTables(std::optional<std::vector<protocol::ShareBySonCoin>> bySon,
+                   std::optional<std::vector<protocol::ShareBySonCoin>> byGrandSon,
+                   std::optional<std::vector<protocol::SonNoAddCoin>> caps) {
+        CommConfigBean cfg = CommHttpDataManager::Instance().getCommConfig();
+        cfg.share_bySon_coin = std::move(bySon);
+        cfg.share_byGrandSon_coin = std::move(byGrandSon);
+        cfg.share_noCoin_sonVideoTime = std::move(caps);
+        CommHttpDataManager::Instance().saveCommConfig(cfg);
+    }
+    // A ShareModel answer for the path.
+    void shareAnswer(const std::string& path, json data, int code = 0) {
+        json body = {{"code", code}, {"message", "m"}, {"ttl", 1}, {"data", std::move(data)}};
+        server().on(path, [text = body.dump()](const nettest::Seen&) { return nettest::Reply{200, text}; });
+    }
+    // The bodies of the reports sent so far, in order.
+    std::vector<json> reports() {
+        std::vector<json> out;
+        for (const auto& s : server().seen())
+            if (s.path == "/en/set/contribution") out.push_back(json::parse(s.body));
+        return out;
+    }
+    std::vector<json> saved(const std::string& path, const std::string& key) {
+        std::vector<json> out;
+        for (const auto& s : server().seen()) {
+            if (s.path != path) continue;
+            json b = json::parse(s.body, nullptr, false);
+            if (b.is_object() && b.dump().find("\"" + key + "\"") != std::string::npos) out.push_back(b);
+        }
+        return out;
+    }
+};
+
+}  // namespace sharetest
