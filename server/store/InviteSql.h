@@ -54,17 +54,17 @@ inline constexpr std::string_view kContributionAmount =
     "SELECT amount FROM invite_contributions WHERE from_id = ? AND master_id = ? AND kind = ? AND client_t = ?";
 // A master's totals by contributor: (from, kind, sum).
 inline constexpr std::string_view kTotalsByContributor =
-    "SELECT from_id, kind, SUM(amount) FROM invite_contributions WHERE master_id = ? GROUP BY from_id, kind";
+    "SELECT from_id, kind, CAST(SUM(amount) AS BIGINT) FROM invite_contributions WHERE master_id = ? GROUP BY from_id, kind";
 // One day's amounts to a master in booking order: (from, amount).
 inline constexpr std::string_view kDayAmounts =
     "SELECT from_id, amount FROM invite_contributions WHERE master_id = ? AND day = ? ORDER BY id";
 // A master's days, newest first: (day, kind, sum).
 inline constexpr std::string_view kTotalsByDay =
-    "SELECT day, kind, SUM(amount) FROM invite_contributions WHERE master_id = ? GROUP BY day, kind "
+    "SELECT day, kind, CAST(SUM(amount) AS BIGINT) FROM invite_contributions WHERE master_id = ? GROUP BY day, kind "
     "ORDER BY day DESC";
 // One day's contributors to a master with their names, most first: (from, name, kind, sum).
 inline constexpr std::string_view kDayRanking =
-    "SELECT c.from_id, u.name, MIN(c.kind), SUM(c.amount) AS total FROM invite_contributions c "
+    "SELECT c.from_id, u.name, MIN(c.kind), CAST(SUM(c.amount) AS BIGINT) AS total FROM invite_contributions c "
     "JOIN users u ON u.id = c.from_id WHERE c.master_id = ? AND c.day = ? GROUP BY c.from_id, u.name "
     "ORDER BY total DESC, c.from_id LIMIT ? OFFSET ?";
 inline constexpr std::string_view kDayRankingCount =
