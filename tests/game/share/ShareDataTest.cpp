@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/res/Resources.h"
 #include "game/data/LocalStore.h"
 #include "game/framework/util/TimeUtils.h"
@@ -69,6 +71,8 @@ TEST_F(ShareTest, AVideoReportsToTheMasterAndWhileTheDayAllowsToTheMastersMaster
         settle();
         auto all = reports();
         std::vector<json> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        // The two reports travel at once: the master's first.
+        std::sort(sent.begin(), sent.end(), [](const json& a, const json& b) { return a["master_id"] > b["master_id"]; });
         ASSERT_EQ(sent.size(), c.toSource ? 2u : 1u);
         EXPECT_EQ(sent[0]["master_id"], 7);
         EXPECT_EQ(sent[0]["contribution_val"], 8) << "the fifth video pays the second tier";
