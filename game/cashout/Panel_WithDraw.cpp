@@ -131,6 +131,12 @@ const char* HisContainer::StateImage(int status) {
     return "Texture/Ui/wd_fail";
 }
 
+HisContainer::StateLabel HisContainer::StateText(int status) {
+    if (status == 2) return {"已到账", engine::Color::rgba8(0x4C, 0xAF, 0x50)};
+    if (status == 1) return {"审核中", engine::Color::rgba8(0xF5, 0xA6, 0x23)};
+    return {"提现失败", engine::Color::rgba8(0xE5, 0x48, 0x3E)};
+}
+
 std::string HisContainer::MoneyText(Decimal amount) { return "-" + WdRules::AmountText(amount) + "元"; }
 
 std::string HisContainer::TimeText(int64_t unixSeconds) {
@@ -150,9 +156,17 @@ void HisContainer::fill(const std::vector<WdLvResponseBen>& list) {
             return;
         }
         engine::Node& row = root->addChild(prefab->instantiate());
-        if (auto* r = row.getComponent<engine::ui::RectTransform>())
-            r->setAnchoredPosition({0, 250 - float(rows_.size()) * 120});
+        // Rows hang from the top of the scrolled content, one below the other.
+        if (auto* r = row.getComponent<engine::ui::RectTransform>()) {
+            r->setAnchors({0.5f, 1}, {0.5f, 1});
+            r->setAnchoredPosition({0, -kRowPitch / 2 - float(rows_.size()) * kRowPitch});
+        }
         rows_.emplace_back(&row);
+    }
+    // The content grows with the rows so the list scrolls instead of spilling over the pop-up.
+    if (auto* content = root->getComponent<engine::ui::RectTransform>()) {
+        const float height = float(rows_.size()) * kRowPitch;
+        if (height > content->sizeDelta().y) content->setSizeDelta({content->sizeDelta().x, height});
     }
     for (std::size_t k = 0; k < list.size(); ++k) {
         engine::Node* row = rows_[k].get();
@@ -165,6 +179,11 @@ void HisContainer::fill(const std::vector<WdLvResponseBen>& list) {
                 s->setSprite(*sprite);
                 s->setNativeSize();
             }
+        }
+        if (auto* t = comp<engine::ui::Text>(row, "Image/StateText")) {
+            const StateLabel label = StateText(e.status);
+            t->setText(label.text);
+            t->setColor(label.color);
         }
     }
 }

@@ -6,12 +6,14 @@
 // to apply.
 //
 // The tier list and the history are filled from templates in the skin ("WdToggleItem" inside
-// "WdToggleItemContainer") and the prefab "Prefabs/HisItem".
+// "WdToggleItemContainer") and the prefab "Prefabs/HisItem"; the history scrolls once its rows
+// outgrow the pop-up.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "game/cashout/WdRules.h"
 #include "game/framework/msg/IMsgReceiver.h"
 #include "game/framework/msg/IMsgSender.h"
@@ -57,8 +59,15 @@ public:
     explicit HisContainer(engine::Node* root = nullptr) : root_(root) {}
     void fill(const std::vector<WdLvResponseBen>& list);
     std::vector<engine::NodeRef>& rows() { return rows_; }
+    static constexpr float kRowPitch = 120;
     // The state picture of a status: paid, under review, anything else failed.
     static const char* StateImage(int status);
+    // The words beside the picture, in the picture's colour.
+    struct StateLabel {
+        const char* text;
+        engine::Color color;
+    };
+    static StateLabel StateText(int status);
     // "-0.3元" and the local "yyyy/MM/dd HH:mm".
     static std::string MoneyText(Decimal amount);
     static std::string TimeText(int64_t unixSeconds);

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "game/cashout/WdData.h"
@@ -258,15 +259,17 @@ TEST_F(WithdrawPanel, HistoryRowsAndTheRecount) {
         const char* money;
         const char* time;
         const char* state;
-    } rows[] = {{"-0.3元", "2024/03/07 10:00", "Texture/Ui/wd_ing"},
-                {"-1元", "2024/03/06 10:00", "Texture/Ui/wd_success"},
-                {"-1元", "2024/03/06 10:00", "Texture/Ui/wd_fail"}};
+        const char* words;
+    } rows[] = {{"-0.3元", "2024/03/07 10:00", "Texture/Ui/wd_ing", "审核中"},
+                {"-1元", "2024/03/06 10:00", "Texture/Ui/wd_success", "已到账"},
+                {"-1元", "2024/03/06 10:00", "Texture/Ui/wd_fail", "提现失败"}};
     for (std::size_t k = 0; k < 3; ++k) {
         engine::Node* row = p.history().rows()[k].get();
         EXPECT_EQ(text(row, "Image/HisMoney"), rows[k].money);
         EXPECT_EQ(text(row, "Image/HisTime"), rows[k].time);
         auto* state = row->find("Image/StateImg")->getComponent<engine::ui::Image>();
         EXPECT_EQ(state->sprite().path, rows[k].state);
+        EXPECT_EQ(text(row, "Image/StateText"), rows[k].words);
     }
     // 0.3 once and 1 twice in the history: counts 0, 1 and the unlimited tier untouched.
     auto b = badges(p);
@@ -279,6 +282,36 @@ TEST_F(WithdrawPanel, HistoryRowsAndTheRecount) {
     EXPECT_TRUE(part(p, "His")->activeSelf());
     click(p, "Btn_hide_his");
     EXPECT_FALSE(part(p, "His")->activeSelf());
+}
+
+TEST_F(WithdrawPanel, ALongHistoryScrollsInsteadOfSpillingOverThePopUp) {
+    loaded({1, 3, -1});
+    json list = json::array();
+    for (int k = 0; k < 12; ++k)
+        list.push_back({{"id", k + 1}, {"created_at", 1709776800 - k * 3600}, {"withdraw_value", 0.3}, {"status", 2}});
+    server().answer("/en/get/userwithdraw", 0, {{"GetUserWithdrawResp", list}});
+    Panel_WithDraw& p = open();
+    click(p, "Btn_his");
+    engine().stepFrames(2);
+    ASSERT_EQ(p.history().rows().size(), 12u);
+    engine::Node* view = part(p, "HisView");
+    ASSERT_NE(view->getComponent<engine::ui::ScrollRect>(), nullptr);
+    auto* content = part(p, "HisContent")->getComponent<engine::ui::RectTransform>();
+    EXPECT_GE(content->sizeDelta().y, 12 * HisContainer::kRowPitch);
+    // Each row lies inside the content, below the one before it, without overlapping it
+    // (screen y grows downwards).
+    engine::Vec2 box[4];
+    content->screenCorners(box);
+    const float top = std::min(box[0].y, box[2].y), bottom = std::max(box[0].y, box[2].y);
+    float previousBottom = top;
+    for (auto& row : p.history().rows()) {
+        engine::Vec2 c[4];
+        row->getComponent<engine::ui::RectTransform>()->screenCorners(c);
+        const float rowTop = std::min(c[0].y, c[2].y), rowBottom = std::max(c[0].y, c[2].y);
+        EXPECT_GE(rowTop, previousBottom - 0.5f);
+        EXPECT_LE(rowBottom, bottom + 0.5f);
+        previousBottom = rowBottom;
+    }
 }
 
 TEST_F(WithdrawPanel, APictureOfThePanel) {
