@@ -1,6 +1,5 @@
 #include "game/share/ShareUtil.h"
 
-#include <SDL2/SDL.h>
 #include <qrencode.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/res/Resources.h"
+#include "engine/ui/Clipboard.h"
 #include "game/config/SysConfig.h"
 #include "game/data/LocalStore.h"
 #include "game/data/MainData.h"
@@ -125,11 +125,7 @@ engine::Image LoadPicture(const std::string& assetPath) {
 }
 
 void CopyLink(const std::string& url) {
-    // The clipboard lives in SDL's video subsystem, which a window-less engine does not start.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        engine::Log::warn(kTag, std::string("no clipboard: ") + SDL_GetError());
-    if (SDL_SetClipboardText(url.c_str()) != 0)
-        engine::Log::warn(kTag, std::string("the clipboard refused the link: ") + SDL_GetError());
+    engine::setClipboardText(url);
     AndroidSend::showToast(kCopiedTip);
 }
 

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL2/SDL_clipboard.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Clipboard.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/res/Resources.h"
@@ -173,10 +172,7 @@ TEST_F(Posters, CopyingPutsTheLinkOnTheClipboard) {
     engine().stepFrames(1);
     pop.ChangeWx();
     pop.copy();
-    char* clip = SDL_GetClipboardText();
-    ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(std::string(clip), ShareLinks::InviteUrl());
-    SDL_free(clip);
+    EXPECT_EQ(engine::clipboardText(), ShareLinks::InviteUrl());
     EXPECT_TRUE(log_.contains("复制成功"));
 }
 

@@ -121,6 +121,7 @@ TEST_F(ShareTest, AReportSaysWhetherThePlayerHasWithdrawnAndWhen) {
     TimeUtils::SetNowSource([] { return TimeUtils::LocalTime(1970, 1, 1, 8, 0, 10); });
     M::isWd = 1;
     ShareApi::SetContribution(10, 7);
+    settle();
     M::isWd = 0;
     ShareApi::SetContribution(10, 7);
     settle();
