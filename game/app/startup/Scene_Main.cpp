@@ -12,8 +12,13 @@
 #include "game/core/home/ShopName.h"
 #include "game/core/level/GameMng.h"
 #include "game/data/CommDataManager.h"
+#include "game/dialogs/daily/CggValue.h"
+#include "game/dialogs/daily/DailyDialogs.h"
+#include "game/dialogs/lottery/LotteryManager.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/util/SettingKeys.h"
+#include "game/framework/timer/TimerManager.h"
+#include "game/framework/view/PM.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/net/OfflineManager.h"
 #include "game/services/AndroidSend.h"
@@ -75,8 +80,8 @@ void Scene_Main::OnInit(const ParamList& args) {
     for (const char* hidden : {"TipProgress", "LevelProgress"})
         if (engine::Node* n = Find(hidden)) n->setActive(false);
     if (trs_lottery_red) trs_lottery_red->setActive(true);
-    // The lottery and the share entries wait for the server's configuration.
-    if (trs_lottery) trs_lottery->setActive(false);
+    // The share entry waits for the server's configuration; the lottery's follows it.
+    if (trs_lottery) trs_lottery->setActive(CurrentLotteryFacts().show);
     if (Btn_Share) Btn_Share->setActive(false);
     if (debugBar) debugBar->setActive(engine()->settings().get(setting::Debug));
     // Channels and versions that hide ads hide the cash-out entry with them.
@@ -85,8 +90,17 @@ void Scene_Main::OnInit(const ParamList& args) {
     MsgDispatcher::RegisterMsg(this, EVENT_FLY_MONEY, VoidDelegate::WithParams(this, &Scene_Main::OnFlyMoney));
     MsgDispatcher::RegisterMsg(this, EVENT_REFRESH_MONEY, VoidDelegate::WithParams(this, &Scene_Main::OnRefreshMoney));
 
-    if (!OfflineManager::Instance().isOffLine() && CommDataManager::Instance().isShowCgg()) later("queued piggy bank");
-    later("queued lottery");
+    if (engine::Node* n = Find("CggValue"); n && !n->getComponent<CggValue>()) n->addComponent<CggValue>();
+    if (QueuePiggyBank(CurrentPiggyFacts())) {
+        PM::Instance().appendPanel(PanelName::Panel_ccg);
+        CommDataManager::Instance().setCgg(false);
+    }
+    if (AutoOpenLottery(CurrentLotteryFacts())) {
+        TimerManager::Ins().SetOnceTimer(1000, [] { PM::Instance().appendPanel(PanelName::Panel_Lottery); });
+    } else {
+        LotteryManager::Instance().lotteryData.first_Login_game = false;
+        LotteryManager::Instance().SaveLotteryRequest();
+    }
 }
 
 void Scene_Main::OnFlyMoney(const ParamList&) {
@@ -139,7 +153,8 @@ void Scene_Main::OnClick(engine::Node& target) {
     } else if (name == "Btn_Lottery") {
         if (trs_lottery_red) trs_lottery_red->setActive(false);
         DotManager::Instance().TGAsendEvent("luckLottery_click_icon");
-        PanelMgr::Instance().ShowPanel(PanelName::Panel_Lottery);
+        if (LotteryLimitReached()) AndroidSend::showToast("今日摇奖次数已达上限");
+        else PanelMgr::Instance().ShowPanel(PanelName::Panel_Lottery);
     } else if (name == "Btn_open") {
         PanelMgr::Instance().ShowPanel(PanelName::Panel_RedBag, {3});
     } else if (name == "Btn_ccg" || name == "Btn_Fail") {

@@ -10,6 +10,9 @@
 #include "game/app/startup/Scene_Main.h"
 #include "game/core/home/HomeReaders.h"
 #include "game/data/MainData.h"
+#include "game/dialogs/daily/DailyDialogs.h"
+#include "game/dialogs/lottery/LotteryManager.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/net/CommHttpClient.h"
 #include "game/net/HttpClient.h"
 #include "game/net/ShareHttp.h"
@@ -27,6 +30,16 @@ void RegisterGameViews(engine::Engine& engine) {
     WireGame();
     RegisterStartupViews();
     RegisterResultDialogs();
+    RegisterDailyDialogs();
+    Scene_Loading::GetLotteryRequest = [](std::function<void()> done) {
+        LotteryManager::Instance().GetLotteryRequest(std::move(done));
+    };
+    // At quit the process ends right after: the save gets a bounded wait; a pause does not block.
+    Main::OnPauseOrQuit = [] {
+        engine::Engine* e = engine::Engine::current();
+        if (e && e->quitRequested()) LotteryManager::Instance().SaveAndWait(e->settings().get(setting::LotteryQuitSaveWait));
+        else LotteryManager::Instance().SaveLotteryRequest();
+    };
     SettingsViews::Register();
     WidgetReaders::EnsureRegistered(engine.resources());
     HomeReaders::EnsureRegistered(engine.resources());

@@ -100,11 +100,14 @@ void ScollToDraw::Stop() {
         callback_ = nullptr;
         cb();
     }
+    // Every picture is the same part of a slot past its anchor (they move together); dropping
+    // that part lands the stop on the slots at any frame rate, where a 30-unit snap misses at 30 fps.
     if (engine::Engine* e = node().engine())
         waits_.push_back(e->after(node(), 0.1, [this] {
-            for (engine::ui::Image* img : images_) {
-                engine::Vec3 p = img->node().localPosition();
-                if (std::fabs(p.y) <= 30) img->node().setLocalPosition({p.x, 0, p.z});
+            if (spinning_ || progress_.empty()) return;
+            for (int j = 0; j < count(); ++j) {
+                progress_[j] = std::floor(progress_[j]);
+                Place(j);
             }
         }));
 }

@@ -14,6 +14,7 @@ std::span<const engine::SettingDef> All() {
         LoginAutoOffline,
         NetworkOffline,
         NetworkRouteFile,
+        LotteryQuitSaveWait,
         AppVersion,
         AppProductName,
         Debug,

@@ -31,6 +31,9 @@ inline constexpr StringSetting NetworkRouteFile{
     .meaning = "routing table read to tell whether a network is up"};
 
 // ---- the program ----
+inline constexpr DoubleSetting LotteryQuitSaveWait{
+    .key = "lottery.quitSaveWait", .fallback = 2.0, .min = 0, .max = 30,
+    .meaning = "seconds the game waits at quit for the lottery record to reach the server"};
 inline constexpr StringSetting AppVersion{
     .key = "app.version", .fallback = "1.0.0", .maxLength = 32, .meaning = "version told to the server and analytics"};
 inline constexpr StringSetting AppProductName{

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <set>
 
 #include "engine/scene/Node.h"
@@ -342,6 +343,9 @@ TEST_F(LotteryRules, AReelStopsWithTheWantedSymbolInTheCentre) {
                 for (int f = 0; f < 600 && !stopped; ++f) engine().stepFrames(1);
                 ASSERT_TRUE(stopped);
                 engine().step(0.2);
+                float nearest = 1e9f;
+                for (const auto& c : reel.node().children()) nearest = std::min(nearest, std::fabs(c->localPosition().y));
+                EXPECT_FLOAT_EQ(nearest, 0.f) << "a picture rests exactly on the pay line";
                 const std::string centre = reel.CentreSymbol();
                 if (red) {
                     EXPECT_EQ(centre, "6");
