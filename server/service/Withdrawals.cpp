@@ -82,6 +82,7 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
         std::int64_t tierCount = -1;
         bool black = false;
         std::string openid;
+        std::string did;
     };
     Checked checked;
     auto looked = guarded("withdrawal", [&]() -> R {
@@ -110,12 +111,17 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
             checked.tierCount = tier->count;
             checked.black = user->isBlack == 2;
             checked.openid = user->openid;
+            checked.did = user->did;
             return R::success({});
         });
     });
     if (!looked.ok() || row) {
         if (!looked.ok() || row->status != 1 || row->answerCode >= 0 || !row->approved) return looked;
     }
+    // The device the account reported, never one the request could name; a network call, so
+    // outside the transactions. A repeat was checked the first time.
+    if (!row && deviceCheck_ && (checked.did.empty() || !deviceCheck_->normal(checked.did)))
+        return refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
 
     // Then the wallet, the day's slots, the debit and the record in one write transaction.
     auto recorded = row ? looked : guarded("withdrawal", [&]() -> R {

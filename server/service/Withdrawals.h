@@ -11,7 +11,8 @@
 // Small amounts (up to the operator threshold) are paid inside the request; larger ones wait
 // for the operator to approve or reject them, and the payout worker pays approved ones. A
 // refused transfer is status 3 and its amount is credited back through the ledger; a transfer
-// without an answer stays status 1 and is asked again under the same reference.
+// without an answer stays status 1 and is asked again under the same reference. With a device
+// check required, the account's reported device must pass it too.
 
 #include <cstdint>
 #include <map>
@@ -54,6 +55,14 @@ struct WithdrawalOptions {
     std::string workerName = "server";  // claims of this process (stable across restarts)
 };
 
+// Asks the device-fingerprint service whether an anti-fraud device id is a normal user's; any
+// failure is a no.
+class DeviceCheck {
+public:
+    virtual ~DeviceCheck() = default;
+    virtual bool normal(std::string_view did) const = 0;
+};
+
 struct WithdrawRequest {
     Decimal amount;  // withdraw_value, yuan
     std::int64_t t = 0;
@@ -78,6 +87,10 @@ public:
 
     const WithdrawalOptions& options() const { return options_; }
     PaymentGateway& gateway() { return gateway_; }
+    // From then on an application needs the device the account last reported (the client's
+    // device check sends it) to pass `check`, asked before any transaction; a device that
+    // fails or was never reported is refused as black-listed. Null: no device check.
+    void requireDeviceCheck(const DeviceCheck* check) { deviceCheck_ = check; }
 
     Outcome<WithdrawAnswer> apply(const Caller& caller, const WithdrawRequest& request);
     // The caller's applications, newest first; page from 1, page_size 1..100.
@@ -108,6 +121,7 @@ private:
     const ServiceOptions& service_;
     WithdrawalOptions options_;
     PaymentGateway& gateway_;
+    const DeviceCheck* deviceCheck_ = nullptr;
     mutable std::mutex tiersMutex_;
     mutable std::string tiersText_;
     mutable std::shared_ptr<const std::vector<protocol::WdMoneyLevel>> tiers_;
