@@ -126,6 +126,10 @@ void LoginManager::loadProfile(const std::string& accessToken, const std::string
             if (stored.name.empty()) stored.name = name;
             if (stored.avatar_url.empty()) stored.avatar_url = avatar;
             CommHttpDataManager::Instance().saveUserInfo(stored);
+            // The server keeps the name for the next start's login record.
+            UpdateUserRequest more;
+            more.name = stored.name;
+            CommHttpManager::Instance().updateUserMore(more);
         } else if (r.status != 200) {
             engine::Log::warn(kTag, "WeChat profile not loaded (status " + std::to_string(r.status) + ")");
         }

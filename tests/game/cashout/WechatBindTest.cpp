@@ -132,6 +132,7 @@ TEST_F(WechatBind, ABindMovesTheDeviceOntoTheAccountOfTheWechatId) {
     EXPECT_EQ(CommHttpDataManager::Instance().getUserInfo().name, "alice");
     EXPECT_EQ(CommHttpDataManager::Instance().getUserInfo().avatar_url,
               standIns_->baseUrl() + "/wx/avatar/" + aliceOpenId + ".png");
+    EXPECT_EQ(services_->accounts.show(alice).value.user.name, "alice") << "kept for the next start";
     ASSERT_TRUE(services_->wallet.apply(alice, 5 * 100'000'000LL, "test_credit", "wechat-bind-1").ok());
 
     // A new phone starts as a new player with nothing...
