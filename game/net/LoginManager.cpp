@@ -7,6 +7,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Image.h"
+#include "game/cashout/WdData.h"
 #include "game/cashout/WithDrawManager.h"
 #include "game/config/SysConfig.h"
 #include "game/data/MainData.h"
@@ -89,9 +90,19 @@ void LoginManager::getToken(const std::string& code) {
         CommHttpManager::Instance().bind(
             model.access_token, model.openid, [token = model.access_token](bool ok, std::optional<CommLoginResponse> record) {
                 if (!ok || !record) return;
-                WithDrawManager::Instance().openId = record->openid;
-                // The withdrawal calls name the user; after a bind that is the bound account.
-                WithDrawManager::Instance().userId = std::to_string(record->ID);
+                WithDrawManager& wd = WithDrawManager::Instance();
+                wd.openId = record->openid;
+                // The withdrawal calls name the user; after a bind that is the bound account,
+                // whose own withdrawal record replaces this device's (saving the old one under
+                // the new id would overwrite it).
+                const std::string bound = std::to_string(record->ID);
+                const bool moved = !wd.userId.empty() && wd.userId != bound;
+                wd.userId = bound;
+                if (moved && WdData::Instance().info()) {
+                    WdData::Instance().wdConfigInfoBean.reset();
+                    // An open withdraw panel shows the bound account's tiers once they are here.
+                    wd.getWdConfig([] { MsgDispatcher::SendMsg(&LoginManager::Instance(), msg::UpdateMoney, {}); });
+                }
                 auto announce = [] {
                     // The bound account's balance replaces this device's on every screen.
                     MsgDispatcher::SendMsg(&LoginManager::Instance(), msg::EventRefreshMoney, {});

@@ -7,12 +7,14 @@
 
 #include <httplib.h>
 
+#include "game/cashout/WdData.h"
 #include "game/cashout/WithDrawManager.h"
 #include "game/config/SysConfig.h"
 #include "game/data/CommDataManager.h"
 #include "game/data/MainData.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/util/Singletons.h"
 #include "game/net/CommHttpClient.h"
 #include "game/net/CommHttpDataManager.h"
@@ -109,6 +111,19 @@ protected:
         run([&] { return engine().http().pending() == 0; });
     }
 
+    // The withdrawal set-up as the start-up runs it, for the stored login record's account.
+    void setUpWithdrawals() {
+        WdData::Instance().wdConfigInfoBean.reset();
+        const CommLoginResponse me = CommHttpDataManager::Instance().getUserInfo();
+        bool done = false;
+        WithDrawManager::Instance().init(engine().settings().get(setting::ServerUrl), std::to_string(me.ID),
+                                         std::to_string(me.app_id), "com.shoplink.game", srvtest::kTestKey,
+                                         "shoplink_wd_1", me.openid, [&] { done = true; });
+        ASSERT_TRUE(run([&] { return done; }));
+        run([&] { return engine().http().pending() == 0; });
+        ASSERT_NE(WdData::Instance().info(), nullptr);
+    }
+
     testsupport::TempDir dir_;
     srvtest::svc::ManualClock clock_{srvtest::kStart};
     standins::PaymentStandIn payments_;
@@ -150,6 +165,31 @@ TEST_F(WechatBind, ABindMovesTheDeviceOntoTheAccountOfTheWechatId) {
     EXPECT_EQ(CommDataManager::Instance().getCurrentMoney(), Decimal::fromInt(5));
     EXPECT_EQ(WithDrawManager::Instance().openId, aliceOpenId);
     EXPECT_EQ(WithDrawManager::Instance().userId, std::to_string(alice)) << "withdrawals name the bound account";
+}
+
+TEST_F(WechatBind, ABindOntoAnotherAccountLoadsThatAccountsWithdrawalRecord) {
+    // Alice's account has taken its first tier.
+    const int alice = deviceLogin("phone-a");
+    wechatLogin();
+    setUpWithdrawals();
+    WdData::Instance().info()->leave_num.at(0).count = 0;
+    WithDrawManager::Instance().saveData();
+    run([&] { return engine().http().pending() == 0; });
+
+    // A new phone's own record still offers it...
+    deviceLogin("phone-b");
+    setUpWithdrawals();
+    EXPECT_EQ(WdData::Instance().info()->leave_num.at(0).count, 1);
+
+    // ...until the bind makes the phone Alice's: her record is the one in use, and hers on the
+    // server is not overwritten by the phone's.
+    wechatLogin();
+    ASSERT_TRUE(run([&] { return WdData::Instance().info() != nullptr && engine().http().pending() == 0; }));
+    EXPECT_EQ(WithDrawManager::Instance().userId, std::to_string(alice));
+    EXPECT_EQ(WdData::Instance().info()->leave_num.at(0).count, 0);
+    WdData::Instance().wdConfigInfoBean.reset();
+    setUpWithdrawals();
+    EXPECT_EQ(WdData::Instance().info()->leave_num.at(0).count, 0) << "Alice's stored record";
 }
 
 TEST_F(WechatBind, AUsedOrMadeUpCodeBindsNothing) {
