@@ -3,7 +3,8 @@
 // player with `wallet credit`, the player binds WeChat from the withdraw panel, applies for 0.3,
 // sees it under review, the operator approves it with `withdrawals approve`, the payout worker
 // pays it and the history shows it paid. Pictures of the panel before and after and of the
-// history go to SHOPLINK_SCREENSHOT_DIR (cashout_<step>.png) for a person to look at.
+// history (and of the panel before the bind) go to SHOPLINK_SCREENSHOT_DIR (cashout_<step>.png)
+// for a person to look at.
 
 #include <filesystem>
 #include <sstream>
@@ -191,6 +192,7 @@ TEST_F(CashOutWalk, ABoundPlayerCashesOutAndTheOperatorPaysIt) {
     engine().step(0.6);
     ASSERT_NE(FindActive(&Panel()->node(), "Btn_wxLogin"), nullptr);
     EXPECT_EQ(FindActive(&Panel()->node(), "WxInfo"), nullptr);
+    Shot("withdraw_unbound");
     Tap("Btn_wxLogin");
     ASSERT_TRUE(RunUntil([&] { return FindActive(&Panel()->node(), "WxInfo") != nullptr && Settled(); }));
     const CommLoginResponse bound = CommHttpDataManager::Instance().getUserInfo();
