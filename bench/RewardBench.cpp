@@ -44,6 +44,13 @@ constexpr const char* kKey = "bench-key-16byte";
 constexpr const char* kIv = "1234567890123456";
 constexpr int kThreads = 4;
 
+// The server's own default unless BENCH_WORKERS says otherwise; database connections as the
+// server program opens them (workers + 2).
+int workers() {
+    const char* w = std::getenv("BENCH_WORKERS");
+    return w && std::atoi(w) > 0 ? std::atoi(w) : server::http::Limits{}.workers;
+}
+
 struct Rig {
     std::filesystem::path dir;
     svc::ManualClock clock{1'800'000'000};
@@ -61,11 +68,15 @@ struct Rig {
     std::atomic<std::int64_t> next{0};
 
     Rig() {
-        std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/rwbenchXXXXXX" : "/tmp/rwbenchXXXXXX";
+        // Memory by default (the server's CPU per request); BENCH_DB_DIR puts the file on a disk,
+        // where each commit waits for its sync.
+        const char* where = std::getenv("BENCH_DB_DIR");
+        std::string base = where ? std::string(where) + "/rwbenchXXXXXX"
+                                 : std::filesystem::exists("/dev/shm") ? "/dev/shm/rwbenchXXXXXX" : "/tmp/rwbenchXXXXXX";
         dir = ::mkdtemp(base.data());
         networkKey = "bench-network-" + std::to_string(::getpid()) + "-key";
         auto db = std::make_unique<server::store::SqliteDb>(
-            server::store::SqliteOptions{(dir / "server.db").string(), 5000, 16 + 4});
+            server::store::SqliteOptions{(dir / "server.db").string(), 5000, workers() + 2});
         server::store::migrate(*db, clock.now());
         store = std::make_unique<server::store::Store>(std::move(db));
         services = std::make_unique<svc::Services>(*store, clock, svc::ServiceOptions{});
@@ -79,7 +90,7 @@ struct Rig {
         rewards = std::make_unique<svc::Rewards>(*store, clock, services->options(), o);
         server::http::HttpConfig http;
         http.apps = {{"test", kApp, kKey, kIv, {}}};
-        if (const char* w = std::getenv("BENCH_WORKERS")) http.limits.workers = std::atoi(w);
+        http.limits.workers = workers();
         http.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
             server::http::installRewardRoutes(s, api, *rewards);
         });

@@ -50,6 +50,13 @@ constexpr const char* kKey = "bench-key-16byte";
 constexpr const char* kIv = "1234567890123456";
 constexpr int kThreads = 4;
 
+// The server's own default unless BENCH_WORKERS says otherwise; database connections as the
+// server program opens them (workers + 2).
+int workers() {
+    const char* w = std::getenv("BENCH_WORKERS");
+    return w && std::atoi(w) > 0 ? std::atoi(w) : server::http::Limits{}.workers;
+}
+
 struct Rig {
     std::filesystem::path dir;
     svc::ManualClock clock{1'800'000'000};
@@ -69,10 +76,14 @@ struct Rig {
     std::vector<User> users;
 
     Rig() {
-        std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm/wdbenchXXXXXX" : "/tmp/wdbenchXXXXXX";
+        // Memory by default (the server's CPU per request); BENCH_DB_DIR puts the file on a disk,
+        // where each commit waits for its sync.
+        const char* where = std::getenv("BENCH_DB_DIR");
+        std::string base = where ? std::string(where) + "/wdbenchXXXXXX"
+                                 : std::filesystem::exists("/dev/shm") ? "/dev/shm/wdbenchXXXXXX" : "/tmp/wdbenchXXXXXX";
         dir = ::mkdtemp(base.data());
         auto db = std::make_unique<server::store::SqliteDb>(
-            server::store::SqliteOptions{(dir / "server.db").string(), 5000, kThreads + 4});
+            server::store::SqliteOptions{(dir / "server.db").string(), 5000, workers() + 2});
         server::store::migrate(*db, clock.now());
         store = std::make_unique<server::store::Store>(std::move(db));
         svc::ServiceOptions serviceOptions;
@@ -86,7 +97,7 @@ struct Rig {
         withdrawals = std::make_unique<svc::Withdrawals>(*store, clock, services->options(), wd, payments);
         server::http::HttpConfig config;
         config.apps = {{"test", kApp, kKey, kIv, {}}};
-        if (const char* w = std::getenv("BENCH_WORKERS")) config.limits.workers = std::atoi(w);
+        config.limits.workers = workers();
         config.extraRoutes.push_back([this](httplib::Server& s, const server::http::Api& api) {
             server::http::installWithdrawRoutes(s, api, *withdrawals);
         });

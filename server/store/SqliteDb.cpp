@@ -82,9 +82,12 @@ public:
             exec("PRAGMA journal_mode=WAL", {}, [&](const Row& r) { mode = r.text(0); });
             if (mode != "wal") throw StoreError(StoreErrc::Io, "database " + options.path + " cannot use WAL (" + mode + ")");
             exec("PRAGMA synchronous=FULL");
+            // The writer copies the log into the file every 8192 pages rather than 1000: a page
+            // that many commits changed is copied once, and the writer does the copying.
+            exec("PRAGMA wal_autocheckpoint=8192");
             exec("PRAGMA foreign_keys=ON");
-            // Pages are read from a map of the file, not copied in by read(): another
-            // connection's commit makes a connection read its pages again.
+            // No memory map: a connection that sees another's commit unmaps the whole file and
+            // faults its pages in again, and every unmap stops all of the process's threads.
             exec("PRAGMA mmap_size=0");
         } catch (...) {
             closeAll();

@@ -2,9 +2,8 @@
 // The embedded backend: one SQLite file in WAL mode with synchronous FULL, so a commit that
 // returned is on disk, and readers never wait for the writer. A small pool of connections
 // serves the reading threads, one more connection the writing ones; each keeps its prepared
-// statements and reads the file through a memory map. Write transactions begin IMMEDIATE: they
-// queue on the database's write lock (busy time-out) instead of failing half-way when a reader
-// tries to become a writer.
+// statements. Write transactions begin IMMEDIATE: they queue on the database's write lock (busy
+// time-out) instead of failing half-way when a reader tries to become a writer.
 //
 // Group commit: the write transactions of this process queue for one writer thread, which runs
 // those waiting together, each in a SAVEPOINT of its own, inside one transaction with one COMMIT
