@@ -4,9 +4,14 @@
 
 #include "engine/core/Log.h"
 #include "game/app/settings/Panel_Setting.h"
+#include "game/core/home/FlyRed.h"
+#include "game/core/home/HomeTipProgress.h"
+#include "game/core/level/GameMng.h"
 #include "game/cashout/WithDrawManager.h"
 #include "game/core/level/ModeSelection.h"
 #include "game/data/DataManager.h"
+#include "game/dialogs/redbag/Panel_RedBag.h"
+#include "game/dialogs/redbag/RedBagRewards.h"
 #include "game/net/CommHttpManager.h"
 #include "game/net/HttpClient.h"
 #include "game/net/LoginManager.h"
@@ -58,4 +63,10 @@ void WireGame() {
             if (done) done();
         });
     };
+
+    // The red envelope: its dialog, the new user's gift and the home gates.
+    RegisterRedBagDialog();
+    GameMng::Instance().newUserReward = [] { RequestNewUserReward(); };
+    HomeTipProgress::CanOfferRedBag = [] { return CanOfferRedBag(); };
+    FlyRed::VideosUsedUp = [] { return RewardedVideosUsedUp(); };
 }

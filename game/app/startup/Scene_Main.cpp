@@ -20,6 +20,7 @@
 #include "game/framework/timer/TimerManager.h"
 #include "game/framework/view/PM.h"
 #include "game/framework/view/PanelMgr.h"
+#include "game/net/CommHttpManager.h"
 #include "game/net/OfflineManager.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
@@ -89,6 +90,8 @@ void Scene_Main::OnInit(const ParamList& args) {
 
     MsgDispatcher::RegisterMsg(this, EVENT_FLY_MONEY, VoidDelegate::WithParams(this, &Scene_Main::OnFlyMoney));
     MsgDispatcher::RegisterMsg(this, EVENT_REFRESH_MONEY, VoidDelegate::WithParams(this, &Scene_Main::OnRefreshMoney));
+    // Today's rewarded videos so far, which decide whether envelopes are still offered.
+    if (!OfflineManager::Instance().isOffLine()) CommHttpManager::Instance().getZeroCache();
 
     if (engine::Node* n = Find("CggValue"); n && !n->getComponent<CggValue>()) n->addComponent<CggValue>();
     if (QueuePiggyBank(CurrentPiggyFacts())) {

@@ -96,6 +96,26 @@ inline constexpr DoubleSetting AdsSimRevenueMin{
     .key = "ads.sim.revenue_min", .fallback = 0.01, .min = 0, .max = 1000, .meaning = "least revenue of one show"};
 inline constexpr DoubleSetting AdsSimRevenueMax{
     .key = "ads.sim.revenue_max", .fallback = 0.3, .min = 0, .max = 1000, .meaning = "most revenue of one show"};
+// The network's signed server-to-server confirmation of a granted reward, with its faults.
+inline constexpr StringSetting AdsSimCallbackUrl{
+    .key = "ads.sim.callback_url", .meaning = "base URL the reward confirmations go to; server.url when empty"};
+inline constexpr StringSetting AdsSimCallbackKeyId{
+    .key = "ads.sim.callback_key_id", .fallback = "net-1", .maxLength = 64, .meaning = "key id of the confirmations"};
+inline constexpr StringSetting AdsSimCallbackKey{
+    .key = "ads.sim.callback_key", .maxLength = 256, .meaning = "HMAC key of the confirmations; unset: none is sent"};
+inline constexpr DoubleSetting AdsSimCallbackDelay{
+    .key = "ads.sim.callback_delay", .fallback = 0.2, .min = 0, .max = 3600,
+    .meaning = "seconds from a granted reward to its confirmation"};
+inline constexpr BoolSetting AdsSimCallbackTwice{
+    .key = "ads.sim.callback_twice", .meaning = "every confirmation is sent twice"};
+inline constexpr DoubleSetting AdsSimCallbackLossRate{
+    .key = "ads.sim.callback_loss_rate", .fallback = 0, .min = 0, .max = 1, .meaning = "share of confirmations never sent"};
+inline constexpr IntSetting AdsSimCallbackRetries{
+    .key = "ads.sim.callback_retries", .fallback = 3, .min = 0, .max = 100,
+    .meaning = "times a confirmation answered with other than 200 is sent again"};
+inline constexpr DoubleSetting AdsSimCallbackRetryDelay{
+    .key = "ads.sim.callback_retry_delay", .fallback = 2, .min = 0, .max = 3600,
+    .meaning = "seconds before a refused confirmation is sent again"};
 
 // ---- system configuration rows: build secrets, read from the settings only ----
 inline constexpr StringSetting SysDebugKey{.key = "sys.<id>.debugKey", .meaning = "envelope key, debug server"};

@@ -6,16 +6,19 @@
 
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
+#include "engine/net/Http.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/framework/util/SettingKeys.h"
+#include "game/framework/util/TimeUtils.h"
 #include "game/services/ads/AdUnitId.h"
 #include "game/standins/ads/AdScreenView.h"
 #include "game/standins/ads/ScriptedAdOutcomes.h"
 #include "game/standins/ads/SettingsAdOutcomes.h"
+#include "protocol/AdCallback.h"
 
 using engine::Color;
 using engine::Node;
@@ -72,6 +75,9 @@ void SimulatedAdSdk::shutdown() {
     }
     gateCv_.notify_all();
     if (worker_.joinable()) worker_.join();
+    // No answer may reach an SDK that is gone.
+    for (uint64_t id : confirmationsOut_) engine_.http().cancel(id);
+    confirmationsOut_.clear();
 }
 
 double SimulatedAdSdk::now() const { return engine_.time(); }
@@ -282,6 +288,8 @@ void SimulatedAdSdk::loadRewardVideo(const std::string& unitId, const Extras& ex
     {
         std::lock_guard lock(mutex_);
         requests_.push_back({AdFormat::RewardedVideo, unitId, extras});
+        // A load asked for during a show is ignored, so the ad on show keeps its impression id.
+        if (Unit& u = units_[unitId]; u.state != State::Showing) u.extras = extras;
     }
     startLoad(AdFormat::RewardedVideo, unitId, 0, 0);
 }
@@ -450,6 +458,7 @@ void SimulatedAdSdk::screenCountdownEnded(const std::string& unitId) {
     AdCallbackInfo info = u.impression;
     if (u.format == AdFormat::RewardedVideo) {
         bool late = u.show.rewardAfterClose;
+        queueConfirmation(u, unitId);
         schedule(0, [this, unitId, info, late] {
             auto* l = rewardListener();
             if (!l) return;
@@ -657,3 +666,75 @@ void SimulatedAdSdk::showNativeNow(const std::string& unitId, const AdPixelRect&
 void SimulatedAdSdk::removeNative(const std::string& unitId) { removeBox(native_, nativeUnit_, unitId); }
 
 void SimulatedAdSdk::clickNative() { clickBox(nativeUnit_, &Unit::native, &NativeListener::onNativeClicked); }
+
+// ---------------------------------------------------------------- the network's server
+
+void SimulatedAdSdk::queueConfirmation(const Unit& u, const std::string& unitId) {
+    const engine::Settings& s = engine_.settings();
+    const std::string key(s.get(setting::AdsSimCallbackKey));
+    if (key.empty()) return;
+    std::string base(s.get(setting::AdsSimCallbackUrl));
+    if (base.empty()) base = std::string(s.get(setting::ServerUrl));
+    auto find = [&](const char* name) {
+        auto it = u.extras.find(name);
+        return it == u.extras.end() ? std::string() : it->second;
+    };
+    namespace cb = protocol::adcallback;
+    cb::Callback c;
+    c.impId = find("extraData");
+    c.placement = unitId;
+    c.revenue = Decimal::fromDouble(u.impression.publisherRevenue).value_or(Decimal{});
+    c.time = std::chrono::duration_cast<std::chrono::seconds>(TimeUtils::Now().time_since_epoch()).count();
+    try {
+        c.userId = std::stoll(find("UserId"));
+    } catch (const std::exception&) {
+        c.userId = 0;
+    }
+    if (c.impId.empty() || base.empty()) {
+        engine::Log::warn(kTag, "a reward without impression id or server address; no confirmation sent");
+        return;
+    }
+    const double loss = s.get(setting::AdsSimCallbackLossRate);
+    if (loss >= 1 || (loss > 0 && engine_.random().range(0.f, 1.f) < loss)) {
+        engine::Log::info(kTag, "confirmation of " + c.impId + " lost");
+        return;
+    }
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    const std::string target =
+        base + "/" + std::string(cb::kPath) + "?" + cb::signedQuery(c, std::string(s.get(setting::AdsSimCallbackKeyId)), key);
+    const int retries = static_cast<int>(s.get(setting::AdsSimCallbackRetries));
+    const double delay = s.get(setting::AdsSimCallbackDelay);
+    const int copies = s.get(setting::AdsSimCallbackTwice) ? 2 : 1;
+    for (int i = 0; i < copies; ++i)
+        schedule(delay, [this, impId = c.impId, target, retries] {
+            onMain([this, impId, target, retries] { sendConfirmation(impId, target, retries); });
+        });
+}
+
+void SimulatedAdSdk::sendConfirmation(std::string impId, std::string target, int retriesLeft) {
+    std::size_t index;
+    {
+        std::lock_guard lock(mutex_);
+        index = callbacks_.size();
+        callbacks_.push_back({impId, target, 0});
+    }
+    auto id = std::make_shared<uint64_t>(0);
+    *id = engine_.http().get(target, [this, id, impId, target, retriesLeft, index](engine::HttpResponse r) {
+        confirmationsOut_.erase(*id);
+        std::lock_guard lock(mutex_);
+        callbacks_[index].status = r.status;
+        if (r.status == 200 || retriesLeft <= 0) {
+            if (r.status != 200) engine::Log::warn(kTag, "confirmation of " + impId + " refused (" + std::to_string(r.status) + "); given up");
+            return;
+        }
+        schedule(engine_.settings().get(setting::AdsSimCallbackRetryDelay), [this, impId, target, retriesLeft] {
+            onMain([this, impId, target, retriesLeft] { sendConfirmation(impId, target, retriesLeft - 1); });
+        });
+    });
+    confirmationsOut_.insert(*id);
+}
+
+std::vector<SimulatedAdSdk::CallbackSent> SimulatedAdSdk::callbacksSent() const {
+    std::lock_guard lock(mutex_);
+    return callbacks_;
+}

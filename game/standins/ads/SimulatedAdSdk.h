@@ -17,6 +17,13 @@
 //   ads.sim.video_seconds         countdown of a rewarded video (default 15)
 //   ads.sim.interstitial_seconds  countdown of an interstitial before it can close (default 5)
 //   ads.sim.late_reward_delay     seconds between the close and a late reward (default 0.5)
+//
+// It also plays the network's server: a granted reward (the end of a video's countdown) sends
+// the game server the signed confirmation of the impression (protocol/AdCallback.h), with the
+// impression id and user id the load was given, after ads.sim.callback_delay seconds of engine
+// time. Faults as real networks have them: sent twice (callback_twice), lost (callback_loss_rate),
+// sent again after an answer other than 200 (callback_retries, callback_retry_delay). Without
+// ads.sim.callback_key nothing is sent.
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +31,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -88,7 +97,15 @@ public:
         Extras extras;
         int widthPx = 0, heightPx = 0;
     };
-    std::vector<LoadRequest> loadRequests() const;
+    // Every confirmation sent to the game server, with the HTTP status of its answer (0 while
+    // it is out or when the server could not be reached).
+    struct CallbackSent {
+        std::string impId;
+        std::string target;
+        int status = 0;
+    };
+    std::vector<CallbackSent> callbacksSent() const;
+        std::vector<LoadRequest> loadRequests() const;
     int loadCount(const std::string& unitId) const;
     Extras customMap() const;
     // The full-screen ad on show, or null.
@@ -114,6 +131,7 @@ private:
         AdCallbackInfo impression;
         ShowOutcome show;
         bool earned = false;   // the countdown of the current video ended
+        Extras extras;         // the rewarded video's load extras: the user and impression ids
     };
     struct Due {
         double at;
@@ -131,6 +149,9 @@ private:
     void workerLoop();
     void onMain(std::function<void()> op);
     void applyMainOps();
+    // The reward confirmation of the network's server (mutex_ held / main thread).
+    void queueConfirmation(const Unit& u, const std::string& unitId);
+    void sendConfirmation(std::string impId, std::string target, int retriesLeft);
 
     // Full-screen ads (main thread).
     void openScreen(AdFormat format, const std::string& unitId);
@@ -161,7 +182,10 @@ private:
     bool hold_ = false;
     std::unique_ptr<AdOutcomes> outcomes_;
 
+    std::vector<CallbackSent> callbacks_;
+
     // Main thread only.
+    std::set<uint64_t> confirmationsOut_;  // HTTP requests, cancelled at shutdown
     engine::NodeRef canvas_;
     engine::NodeRef screen_;
     std::string screenUnit_;
