@@ -57,6 +57,63 @@ void route(httplib::Server& server, const Api& api, std::string_view path, F han
     });
 }
 
+// Text for HTML, in element content or a quoted attribute.
+std::string escapeHtml(std::string_view in) {
+    std::string out;
+    out.reserve(in.size());
+    for (char c : in) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// Only web addresses become an image source; anything else (javascript:, data:) is dropped.
+bool webAddress(std::string_view url) {
+    return url.starts_with("https://") || url.starts_with("http://");
+}
+
+std::string landingPage(const std::optional<service::Inviter>& inviter, const std::string& downloadUrl) {
+    const std::string name = inviter && !inviter->name.empty() ? inviter->name : "你的好友";
+    const std::string initial = name.substr(0, std::min<std::size_t>(name.size(), (name[0] & 0x80) ? 3 : 1));
+    std::string avatar = inviter && webAddress(inviter->avatarUrl)
+                             ? "<img class=\"avatar\" src=\"" + escapeHtml(inviter->avatarUrl) + "\" alt=\"\">"
+                             : "<div class=\"avatar blank\">" + escapeHtml(initial) + "</div>";
+    return R"(<!DOCTYPE html>
+<html lang="zh-CN"><head><meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>好友邀请你一起开店赚红包</title>
+<style>
+body{margin:0;font-family:"Noto Sans CJK SC","Noto Sans SC",sans-serif;background:linear-gradient(#ff7a48,#ffc478);
+min-height:100vh;color:#6b3a1a;text-align:center}
+.card{margin:32px 20px;padding:28px 20px 32px;background:#fff8ec;border-radius:24px;box-shadow:0 8px 24px rgba(160,60,20,.25)}
+.avatar{width:96px;height:96px;border-radius:50%;border:4px solid #ffd27a;object-fit:cover}
+.blank{display:inline-flex;align-items:center;justify-content:center;background:#ffb36b;color:#fff;font-size:44px}
+h1{font-size:26px;margin:16px 0 6px} .who{color:#e0462e}
+.bag{width:120px;height:150px;margin:20px auto;border-radius:16px;background:#d63027;position:relative}
+.bag:after{content:"";position:absolute;left:38px;top:40px;width:44px;height:44px;border-radius:50%;background:#ffc840}
+ul{list-style:none;padding:0;margin:18px 0;font-size:18px;line-height:1.9}
+a.dl{display:inline-block;margin-top:10px;padding:16px 64px;border-radius:40px;background:#f6523a;color:#fff;
+font-size:24px;font-weight:bold;text-decoration:none;box-shadow:0 6px 0 #c23325}
+.foot{color:#fff;font-size:14px;margin-bottom:24px}
+</style></head><body>
+<div class="card">)" + avatar + R"(
+<h1><span class="who">)" + escapeHtml(name) + R"(</span> 邀请你一起开店赚红包</h1>
+<div class="bag"></div>
+<ul><li>连一连，卖货开店，轻松又解压</li><li>新人登录即领现金红包</li><li>红包可提现到微信，师徒一起赚</li></ul>
+<a class="dl" href=")" + escapeHtml(downloadUrl) + R"(">立即下载</a>
+</div>
+<div class="foot">下载后打开游戏，即与好友结为师徒</div>
+</body></html>
+)";
+}
+
 }  // namespace
 
 void installShareRoutes(httplib::Server& server, const Api& api, service::Invites& invites) {
@@ -113,6 +170,38 @@ void installShareRoutes(httplib::Server& server, const Api& api, service::Invite
                                      if (!out.ok()) return refuse(app, res, out.status, effectOf(0));
                                      send(app, res, wire::kCodeOk, "success", effectOf(out.value));
                                  });
+
+    // The landing pages (plain HTML, no envelope): each visit is kept for install attribution.
+    for (const char* page : {"/marketoria/", "/ferrowick/"}) {
+        server.Get(page, [&invites](const httplib::Request& req, httplib::Response& res) {
+            auto out = invites.landing(req.get_param_value("userId"), req.remote_addr);
+            if (!out.ok()) {
+                res.status = out.status.code == service::Code::Unavailable ? 503 : 400;
+                res.set_content("bad request", "text/plain");
+                return;
+            }
+            res.status = 200;
+            res.set_header("Content-Security-Policy", "default-src 'none'; img-src http: https:; style-src 'unsafe-inline'");
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_content(landingPage(out.value, invites.options().downloadUrl), "text/html; charset=utf-8");
+        });
+    }
+
+    // The install-attribution stand-in: a fresh install asks which invitation brought it, the way
+    // attribution services match an install to a click (same address, recent enough).
+    server.Post("/attribution/install", [&invites](const httplib::Request& req, httplib::Response& res) {
+        auto out = invites.attributeInstall(req.remote_addr);
+        if (!out.ok()) {
+            res.status = 503;
+            res.set_content("unavailable", "text/plain");
+            return;
+        }
+        OrderedJson a;
+        a["channel"] = out.value > 0 ? "invite" : "organic";
+        a["custom_data"] = out.value > 0 ? protocol::toText(protocol::InstallModel{std::to_string(out.value)}) : "";
+        res.status = 200;
+        res.set_content(a.dump(), "application/json");
+    });
 }
 
 }  // namespace server::http

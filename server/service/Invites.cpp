@@ -335,4 +335,37 @@ Outcome<protocol::ContributionRankingList> Invites::ranking(const Caller& caller
     });
 }
 
+// ---- landing pages and attribution
+
+Outcome<std::optional<Inviter>> Invites::landing(std::string_view userIdText, std::string_view address) {
+    using R = Outcome<std::optional<Inviter>>;
+    std::int64_t id = 0;
+    auto [end, ec] = std::from_chars(userIdText.data(), userIdText.data() + userIdText.size(), id);
+    if (userIdText.empty() || ec != std::errc() || end != userIdText.data() + userIdText.size() || id <= 0)
+        return R::success(std::nullopt);
+    if (Status s = checkText("address", address, 64, false); !s.ok()) return R::failure(std::move(s));
+    return guarded("landing page", [&]() -> R {
+        return store_.write([&](store::Queries& q) -> R {
+            auto u = q.user(id);
+            if (!u) return R::success(std::nullopt);
+            const std::int64_t now = clock_.now();
+            store::InviteQueries iq(q);
+            iq.insertVisit(address, id, now);
+            iq.pruneVisits(now - options_.visitsKeptSeconds);
+            return R::success(Inviter{u->id, u->name, u->avatarUrl});
+        });
+    });
+}
+
+Outcome<std::int64_t> Invites::attributeInstall(std::string_view address) {
+    using R = Outcome<std::int64_t>;
+    if (Status s = checkText("address", address, 64, false); !s.ok()) return R::failure(std::move(s));
+    return guarded("install attribution", [&]() -> R {
+        return store_.read([&](store::Queries& q) -> R {
+            const std::int64_t since = clock_.now() - options_.attributionWindowSeconds;
+            return R::success(store::InviteQueries(q).latestVisit(address, since).value_or(0));
+        });
+    });
+}
+
 }  // namespace server::service

@@ -38,6 +38,18 @@ struct InviteOptions {
     int defaultPageSize = 50;              // a ranking asked with page_size 0
     int maxPageSize = 100;
     int maxDays = 366;                     // days of the record answered at most
+    // Install attribution: an install is matched to the newest landing-page visit from its
+    // address no longer ago than this.
+    std::int64_t attributionWindowSeconds = 3600;
+    std::int64_t visitsKeptSeconds = 7 * 86400;
+    std::string downloadUrl = "/download/shoplink.apk";  // the landing page's download button
+};
+
+// Who a landing page names.
+struct Inviter {
+    std::int64_t id = 0;
+    std::string name;
+    std::string avatarUrl;
 };
 
 namespace invitereason {
@@ -78,6 +90,12 @@ public:
     Outcome<protocol::ContributionData> contributions(const Caller& caller, int page, int pageSize);
     Outcome<protocol::ContributionRankingList> ranking(const Caller& caller, std::string_view day, int page,
                                                        int pageSize);
+
+    // The inviter a landing page's "userId" names (found: the visit from `address` is kept for
+    // attribution); nullopt for no such user.
+    Outcome<std::optional<Inviter>> landing(std::string_view userIdText, std::string_view address);
+    // The inviter of the newest visit from `address` inside the window; 0 for none.
+    Outcome<std::int64_t> attributeInstall(std::string_view address);
 
     std::int64_t serverDay(std::int64_t t) const;
     // "YYYY-MM-DD" of a server day and back.

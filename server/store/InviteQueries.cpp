@@ -94,4 +94,14 @@ std::int64_t InviteQueries::dayRankingCount(std::int64_t masterId, std::int64_t 
     return firstInt(tx_, sql::kDayRankingCount, {masterId, day}).value_or(0);
 }
 
+void InviteQueries::insertVisit(std::string_view address, std::int64_t inviterId, std::int64_t now) {
+    tx_.exec(sql::kInsertVisit, {address, inviterId, now});
+}
+
+std::optional<std::int64_t> InviteQueries::latestVisit(std::string_view address, std::int64_t since) {
+    return firstInt(tx_, sql::kLatestVisit, {address, since});
+}
+
+void InviteQueries::pruneVisits(std::int64_t before) { tx_.exec(sql::kPruneVisits, {before}); }
+
 }  // namespace server::store

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/store/Db.h"
@@ -81,6 +82,10 @@ public:
     std::vector<DayTotal> totalsByDay(std::int64_t masterId);
     std::vector<RankingRow> dayRanking(std::int64_t masterId, std::int64_t day, int limit, int offset);
     std::int64_t dayRankingCount(std::int64_t masterId, std::int64_t day);
+
+    void insertVisit(std::string_view address, std::int64_t inviterId, std::int64_t now);
+    std::optional<std::int64_t> latestVisit(std::string_view address, std::int64_t since);
+    void pruneVisits(std::int64_t before);
 
 private:
     Tx& tx_;

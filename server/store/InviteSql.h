@@ -29,6 +29,24 @@ inline const std::vector<std::string_view>& inviteMigration() {
     return statements;
 }
 
+// Landing-page visits for the install-attribution stand-in: who invited, from which address, when.
+inline const std::vector<std::string_view>& inviteVisitMigration() {
+    static const std::vector<std::string_view> statements{
+        "CREATE TABLE invite_visits (id @ID@, address TEXT NOT NULL, inviter_id BIGINT NOT NULL REFERENCES users (id), "
+        "visited_at BIGINT NOT NULL)",
+        "CREATE INDEX invite_visits_address ON invite_visits (address, visited_at)",
+    };
+    return statements;
+}
+
+inline constexpr std::string_view kInsertVisit =
+    "INSERT INTO invite_visits (address, inviter_id, visited_at) VALUES (?, ?, ?)";
+// (address, since): the newest visit from the address since then.
+inline constexpr std::string_view kLatestVisit =
+    "SELECT inviter_id FROM invite_visits WHERE address = ? AND visited_at >= ? ORDER BY visited_at DESC, id DESC "
+    "LIMIT 1";
+inline constexpr std::string_view kPruneVisits = "DELETE FROM invite_visits WHERE visited_at < ?";
+
 inline constexpr std::string_view kInsertRelation =
     "INSERT INTO invite_relations (apprentice_id, master_id, created_at) VALUES (?, ?, ?) "
     "ON CONFLICT (apprentice_id) DO NOTHING";

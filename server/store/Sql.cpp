@@ -75,6 +75,7 @@ const std::vector<Migration>& migrations() {
          }},
         {5, "confirmed ad impressions and the daily video counter", sql::rewardMigration()},
         {6, "masters, apprentices and their contributions", sql::inviteMigration()},
+        {7, "landing-page visits for install attribution", sql::inviteVisitMigration()},
     };
     return list;
 }
