@@ -67,6 +67,22 @@ function(shoplink_add_test name)
       TIMEOUT 300)
 endfunction()
 
+# shoplink_add_pg_pass(<test program> <fixture> <url>)
+# Registers the program's tests a second time, named "pg:<test>", with SHOPLINK_TEST_PG=<url>
+# (the server test kit then stores in PostgreSQL) and requiring <fixture>, which starts the cluster.
+function(shoplink_add_pg_pass name fixture url)
+  # One value per property: the discovery script spreads a list's items as properties of their
+  # own (which is also why shoplink_add_test's list sets only its first variable).
+  gtest_discover_tests(${name}
+    TEST_PREFIX "pg:"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "SHOPLINK_TEST_PG=${url}"
+      ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy"
+      FIXTURES_REQUIRED ${fixture}
+      TIMEOUT 300)
+endfunction()
+
 # Every directory under <root> with .cpp files becomes one test program <prefix>_<dir>_tests,
 # with EXTRA_SOURCES compiled into each.
 # The programs share one precompiled header: PCH_FROM's, else the first program's.

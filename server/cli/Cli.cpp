@@ -27,6 +27,7 @@
 #include "server/service/Seeds.h"
 #include "server/service/Services.h"
 #include "server/service/Tokens.h"
+#include "server/store/OpenDb.h"
 #include "server/store/SqliteDb.h"
 
 namespace server::cli {
@@ -43,7 +44,7 @@ struct Args {
 };
 
 const std::vector<std::string> kValueFlags{"--port", "--bind", "--data-dir", "--settings", "--log", "--ref",
-                                            "--wx-port"};
+                                            "--wx-port", "--db"};
 
 bool parseArgs(const std::vector<std::string>& args, Args& out, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -176,10 +177,11 @@ std::unique_ptr<Runtime> openRuntime(const Args& a, std::ostream& err, bool need
     try {
         int connections = rt->settings.storeConnections > 0 ? rt->settings.storeConnections
                                                             : rt->settings.limits.workers + 2;
-        auto db = std::make_unique<store::SqliteDb>(
-            store::SqliteOptions{(fs::path(dataDir) / "server.db").string(), rt->settings.busyTimeoutMs, connections});
-        store::migrate(*db, rt->clock.now());
-        rt->store = std::make_unique<store::Store>(std::move(db));
+        // The environment keeps a password out of the process list.
+        const char* dbEnv = std::getenv("SHOPLINK_DB");
+        store::OpenOptions db{flag(a, "--db", dbEnv ? dbEnv : ""), (fs::path(dataDir) / "server.db").string(), rt->settings.busyTimeoutMs,
+                              connections, ""};
+        rt->store = std::make_unique<store::Store>(store::openDb(db, rt->clock.now()));
     } catch (const store::StoreError& e) {
         err << "error: " << e.what() << "\n";
         return nullptr;
@@ -427,6 +429,9 @@ std::string usage() {
            "  --port N         port to listen on (default 8080; 0 = any free port, printed first)\n"
            "  --bind ADDR      address to listen on (default 127.0.0.1)\n"
            "  --data-dir DIR   database directory (default $XDG_DATA_HOME/shoplink-server)\n"
+           "  --db URL         postgresql://... to share one PostgreSQL database between server\n"
+           "                   processes (default $SHOPLINK_DB; password: PGPASSFILE or PGPASSWORD);\n"
+           "                   without either, SQLite in DIR\n"
            "  --settings FILE  apps, keys and limits (default DIR/settings.json when present)\n"
            "  --log FILE       request log, one JSON line per request (default stderr)\n"
            "  --wx-port N      port of the WeChat stand-ins (default any free port, printed)\n"

@@ -2,9 +2,14 @@
 // What the server's test programs share: a throw-away directory, the real server (SQLite file,
 // services on a manual clock, HTTP on an ephemeral loopback port) and a client that speaks the
 // envelope the way the game does.
+//
+// With SHOPLINK_TEST_PG set to a PostgreSQL URL (CTest's second registration of every server
+// test program sets it to the throw-away cluster's), the stores this kit opens live in that
+// database instead, one schema per test directory: the same tests, the other backend.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -13,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -24,7 +31,11 @@
 #include "server/http/GameServer.h"
 #include "server/service/Seeds.h"
 #include "server/service/Services.h"
+#include "server/store/OpenDb.h"
 #include "server/store/SqliteDb.h"
+#ifdef SHOPLINK_HAVE_POSTGRESQL
+#include "server/store/PgDb.h"
+#endif
 
 namespace srvtest {
 
@@ -43,6 +54,20 @@ constexpr const char* kIv = "8765432109876543";
 // 2024-03-07 12:00 in UTC+8 (04:00 UTC).
 constexpr std::int64_t kStart = 1709784000;
 
+// The PostgreSQL database this run's stores live in, or "" for SQLite files.
+inline std::string pgUrl() {
+    const char* url = std::getenv("SHOPLINK_TEST_PG");
+    return url ? url : "";
+}
+
+// One schema per test directory: the same directory opened again (a restart) finds its data.
+inline std::string pgSchemaOf(const std::filesystem::path& dir) {
+    // Lower case: a server process names it unquoted in its search path.
+    std::string name = "t_" + dir.filename().string() + "_" + std::to_string(::getpid());
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
@@ -52,6 +77,18 @@ struct TempDir {
         path = made;
     }
     ~TempDir() {
+#ifdef SHOPLINK_HAVE_POSTGRESQL
+        if (std::string url = pgUrl(); !url.empty()) {
+            try {
+                st::dropPgSchema(url, pgSchemaOf(path));
+            } catch (const std::exception&) {
+                // The cluster goes at the end of the run anyway.
+            }
+            // The next test's programs must not find this directory's schema.
+            const char* own = std::getenv("SHOPLINK_DB");
+            if (own && std::string_view(own).ends_with(pgSchemaOf(path))) ::unsetenv("SHOPLINK_DB");
+        }
+#endif
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
@@ -64,7 +101,22 @@ inline std::vector<sh::AppCredentials> testApps() {
 }
 
 inline std::unique_ptr<st::Store> openStore(const std::filesystem::path& dir, int pool = 8, bool migrate = true) {
-    auto db = std::make_unique<st::SqliteDb>(st::SqliteOptions{(dir / "server.db").string(), 5000, pool});
+    std::unique_ptr<st::Db> db;
+#ifdef SHOPLINK_HAVE_POSTGRESQL
+    // A directory with a SQLite file of its own was written by a test that opened the file
+    // directly: it reopens that file.
+    if (std::string url = pgUrl(); !url.empty() && !std::filesystem::exists(dir / "server.db")) {
+        db = std::make_unique<st::PgDb>(st::PgOptions{url, pool, pgSchemaOf(dir)});
+        if (migrate) st::migrateShared(*db, kStart);
+        // The server program this test runs on the directory (in process or as a child) finds
+        // the same schema. Set before the test starts threads of its own.
+        std::string own = url + (url.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+                          pgSchemaOf(dir);
+        ::setenv("SHOPLINK_DB", own.c_str(), 1);
+        return std::make_unique<st::Store>(std::move(db));
+    }
+#endif
+    db = std::make_unique<st::SqliteDb>(st::SqliteOptions{(dir / "server.db").string(), 5000, pool});
     if (migrate) st::migrate(*db, kStart);
     return std::make_unique<st::Store>(std::move(db));
 }
