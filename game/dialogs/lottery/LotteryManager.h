@@ -33,6 +33,10 @@ public:
 
     LotteryData lotteryData;
     int64_t startTime = 0;  // server Unix seconds at load
+    // The day whose free spin came to nothing (the server pays no impression twice, and the free
+    // spin has no new one): that day's next spins go behind a video, so a refused free spin
+    // cannot block the lottery for the day.
+    std::string freeSpinRefusedDay;
 
     // ---- clock ----
     // Starts the lottery clock at `serverTime` (Unix seconds) from the engine's present time.

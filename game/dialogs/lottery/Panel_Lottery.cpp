@@ -146,10 +146,15 @@ void Panel_Lottery::Spin() {
     spinning_ = true;
     lotteryNum = 3;
     DotManager::Instance().sendEvent("luckLottery_click_start", DottingType::Tga);
-    if (!lottery::SpinNeedsVideo(LotteryManager::Instance().lotteryData.today_usage_num, DataManager::getRvCount())) {
+    LotteryManager& m = LotteryManager::Instance();
+    const bool free = !lottery::SpinNeedsVideo(m.lotteryData.today_usage_num, DataManager::getRvCount()) &&
+                      m.freeSpinRefusedDay != m.Today();
+    if (free) {
+        freeSpin_ = true;
         GoOn();
         return;
     }
+    freeSpin_ = false;
     AdManager& ads = AdManager::Instance();
     if (!ads.hasRewardAd()) {
         spinning_ = false;
@@ -193,6 +198,7 @@ void Panel_Lottery::GoOn() {
 void Panel_Lottery::OnCheck(bool ok, bool valid, Decimal money, std::optional<Decimal> balance, int userId) {
     if (!valid) {
         DebugUtil::LogWarn(kTag, ok ? "the server did not confirm the video" : "the ad check failed");
+        if (freeSpin_) LotteryManager::Instance().freeSpinRefusedDay = LotteryManager::Instance().Today();
         spinning_ = false;
         lotteryNum = 0;
         AudioController::Ins().StopGameEffect("lottery_zhuan");

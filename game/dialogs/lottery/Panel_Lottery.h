@@ -64,5 +64,6 @@ private:
     Decimal money_;
     std::optional<Decimal> balance_;
     bool collectable_ = false;
+    bool freeSpin_ = false;
     std::vector<engine::WaitHandle> waits_;
 };

@@ -193,3 +193,25 @@ TEST_F(LotteryDialog, PastDrawsShowTenRowsUnderTheGrandPrize) {
 
 }  // namespace
 }  // namespace dailytest
+
+namespace dailytest {
+namespace {
+
+// The server pays an impression once, so a free spin on an impression already paid is refused;
+// the day's next spin then goes behind a video instead of asking the same way again.
+TEST_F(LotteryDialog, ARefusedFreeSpinPutsTheNextOneBehindAVideo) {
+    DataManager::addRv();
+    AnswerRefused("/en/check/imp_callback");
+    Panel_Lottery* p = ShowLottery();
+    ASSERT_NE(p, nullptr);
+    Click(*p, "Btn_yj");
+    ASSERT_TRUE(run([&] { return server().count("/en/check/imp_callback") == 1 && !p->spinRunning(); }));
+    log_.clear();
+    Click(*p, "Btn_yj");
+    engine().step(1.0);
+    EXPECT_EQ(server().count("/en/check/imp_callback"), 1u) << "not the free way again";
+    EXPECT_TRUE(log_.contains("网络异常") || AdManager::Instance().hasRewardAd());
+}
+
+}  // namespace
+}  // namespace dailytest
