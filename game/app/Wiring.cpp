@@ -22,6 +22,8 @@
 #include "game/services/ads/AdManager.h"
 #include "game/services/ads/AdSdk.h"
 #include "game/services/ads/AdUnitId.h"
+#include "game/share/Panel_Share.h"
+#include "game/share/Share.h"
 
 namespace {
 // The player asked for a reset the server did not make: their data stay, and they may retry.
@@ -63,6 +65,11 @@ void WireGame() {
             if (done) done();
         });
     };
+
+    // Invitations: the start-up sequence and the install attribution after each login, the
+    // invitation screens.
+    CommHttpManager::links().setRegister = [](int isRegister) { OnShareLogin(isRegister); };
+    RegisterSharePanels();
 
     // The red envelope: its dialog, the new user's gift and the home gates.
     RegisterRedBagDialog();

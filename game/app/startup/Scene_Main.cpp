@@ -23,9 +23,11 @@
 #include "game/net/CommHttpManager.h"
 #include "game/net/OfflineManager.h"
 #include "game/services/AndroidSend.h"
+#include "game/net/CommHttpDataManager.h"
 #include "game/services/DotManager.h"
 #include "game/services/ads/AdManager.h"
 #include "game/services/ads/ChannelMa.h"
+#include "game/share/SharePosters.h"
 
 Scene_Main* Scene_Main::instacne = nullptr;
 
@@ -83,7 +85,8 @@ void Scene_Main::OnInit(const ParamList& args) {
     if (trs_lottery_red) trs_lottery_red->setActive(true);
     // The share entry waits for the server's configuration; the lottery's follows it.
     if (trs_lottery) trs_lottery->setActive(CurrentLotteryFacts().show);
-    if (Btn_Share) Btn_Share->setActive(false);
+    if (Btn_Share) Btn_Share->setActive(CommHttpDataManager::Instance().getCommConfig().share_actEntry_show);
+    if (!ShareManage::Instance()) node().addComponent<ShareManage>();
     if (debugBar) debugBar->setActive(engine()->settings().get(setting::Debug));
     // Channels and versions that hide ads hide the cash-out entry with them.
     if (engine::Node* n = Find("Btn_WithDraw")) n->setActive(ChannelMa::Instance().isShowAd());
@@ -165,7 +168,7 @@ void Scene_Main::OnClick(engine::Node& target) {
     } else if (name == "Btn_Setting" || name == "Btn_OpSetting") {
         PanelMgr::Instance().ShowPanel(PanelName::Panel_Setting);
     } else if (name == "Btn_Share") {
-        later("share");
+        if (ShareManage* share = ShareManage::Instance()) share->StartShare();
     } else if (name == "Btn_Complete") {
         PanelMgr::Instance().ShowPanel(PanelName::Panel_Win, {10});
     } else if (name == "Btn_next") {

@@ -1,0 +1,69 @@
+#pragma once
+// Binding a new player to the inviter named by install attribution, and the earlier generation
+// of the invitation calls that does it (ShareManager, ShareDataManager's keys).
+//
+// The install-attribution SDK is an interface; the stand-in asks our server, which matches the
+// install to a recent landing-page visit from the same address (see server/service/Invites.h).
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/scene/Component.h"
+
+class InstallAttribution {
+public:
+    using Done = std::function<void(const std::string& channel, const std::string& customData)>;
+    virtual ~InstallAttribution() = default;
+    // Calls done once, on the main thread: with the install's data, or ("", "") when none came
+    // within timeoutSeconds.
+    virtual void requestInstallData(double timeoutSeconds, Done done) = 0;
+
+    static void set(std::shared_ptr<InstallAttribution> sdk);
+    // The one in force; the server stand-in unless another was set.
+    static InstallAttribution& current();
+};
+
+// Asks "<server>/attribution/install".
+class ServerInstallAttribution final : public InstallAttribution {
+public:
+    void requestInstallData(double timeoutSeconds, Done done) override;
+};
+
+class ShareDataManager {
+public:
+    static constexpr const char* kUserId = "key_user_id";
+    static constexpr const char* kAppId = "key_app_id";
+    static constexpr const char* kMasterId = "key_master_id";
+    static int getMasterId();
+    static void setMasterId(int id);
+    static std::string getUserId();
+    static void setUserId(const std::string& id);
+    static std::string getAppId();
+    static void setAppId(const std::string& id);
+};
+
+class ShareManager {
+public:
+    static inline std::string applicationId;
+    static inline std::string url;
+    static inline bool isLog = false;
+    // Keeps the ids and, while no master is stored, asks the install attribution.
+    static void init(const std::string& appId, const std::string& userId, const std::string& baseUrl,
+                     const std::string& appPackage, bool log);
+    // Binds this player to `masterId` (decimal text); callBack(true) when the server bound it.
+    static void bindMaster(const std::string& masterId, std::function<void(bool)> callBack);
+};
+
+class Share : public engine::Component {
+public:
+    static constexpr double kInstallTimeout = 10;
+    std::string_view typeName() const override { return "Share"; }
+    // Asks the install data; getInstallFinish follows.
+    static void init();
+    static void getInstallFinish(const std::string& channel, const std::string& customData);
+};
+
+// After each successful login: the invitation start-up sequence, and for a player without a
+// master the install attribution. isRegister: the login made the account.
+void OnShareLogin(int isRegister);
