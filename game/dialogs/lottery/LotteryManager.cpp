@@ -141,17 +141,18 @@ void LotteryManager::EnsureLoaded() {
     StartPool();
 }
 
-void LotteryManager::SaveLotteryRequest() {
-    if (lotteryData.date.empty()) return;  // nothing loaded or made yet
+bool LotteryManager::SaveLotteryRequest() {
+    if (lotteryData.date.empty()) return false;  // nothing loaded or made yet
     if (!saveAllowed_) {
         LogUtil::Log(kTag, "the record was not fetched this run; not stored over the server's");
-        return;
+        return false;
     }
     CommHttpManager::Instance().saveUserData(kRecordKey, WriteLotteryData(lotteryData));
+    return true;
 }
 
 void LotteryManager::SaveAndWait(double seconds) {
-    SaveLotteryRequest();
+    if (!SaveLotteryRequest()) return;
     engine::Engine* e = eng();
     if (!e || seconds <= 0) return;
     // The process ends right after this: let the network finish the request, within the bound.

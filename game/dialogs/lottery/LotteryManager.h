@@ -47,8 +47,9 @@ public:
 
     // ---- server ----
     void GetLotteryRequest(std::function<void()> action);
-    // Stores the record (not before one is loaded or made, nor after a fetch that failed).
-    void SaveLotteryRequest();
+    // Stores the record (not before one is loaded or made, nor after a fetch that failed);
+    // false when nothing was sent.
+    bool SaveLotteryRequest();
     // SaveLotteryRequest, then waits up to `seconds` for the network to finish it (quit).
     void SaveAndWait(double seconds);
     bool loaded() const { return loaded_; }
