@@ -5,6 +5,8 @@
 // connections, one route at a time, same process) print requests/s of both and their ratio.
 //
 //   bench_RewardBench [--no-wrk]
+// Settings from the environment: REWARD_BENCH_IMPRESSIONS, fresh impressions per wrk thread
+// (25000); BENCH_WORKERS, the server's workers; BENCH_DB_DIR, where the database file lives.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 

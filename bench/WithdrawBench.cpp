@@ -1,24 +1,24 @@
 // A withdrawal application (envelope, session, tier, balance and day checks, one ledger
 // transaction that debits and records it) against a user-data read, both over keep-alive HTTP
-// to the real server on loopback with a SQLite file, from the same number of client threads.
-// The last line prints the ratio of their medians; requests/s ratio = 1 / time ratio.
+// to the real server on loopback with a SQLite file. The Google Benchmark pair (same number of
+// client threads) prints the ratio of medians (requests/s ratio = 1 / time ratio); the wrk runs
+// (64 connections, one route at a time, same process) print requests/s of both and their ratio.
 //
 // Players apply as they do in the game: a few times a day each, under the day's limit. The
 // server's day turns every millisecond (a manual clock moved by a thread of the bench), so 64
 // players keep applying without reaching it.
 //
-//   bench_WithdrawBench [--no-wrk]   without --no-wrk: then wrk runs of each route (wrk on PATH);
-//                                    WITHDRAW_BENCH_APPLICATIONS: fresh applications per wrk thread
+//   bench_WithdrawBench [--no-wrk]   after the pair, wrk runs of each route (wrk on PATH)
+// Settings from the environment: WITHDRAW_BENCH_APPLICATIONS, fresh applications per wrk thread
+// (25000); BENCH_WORKERS, the server's workers; BENCH_DB_DIR, where the database file lives.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
