@@ -63,7 +63,9 @@ function(shoplink_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;SHOPLINK_ASSET_DIR=${SHOPLINK_ASSET_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1"
+      # One variable only: the discovery spreads a list's further items as properties of their
+      # own. The rest of the test environment is set by the programs' main (tests/support).
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy"
       TIMEOUT 300)
 endfunction()
 
