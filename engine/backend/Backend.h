@@ -76,6 +76,9 @@ public:
     // Frames drawn so far (0 when the backend does not draw).
     virtual uint64_t framesDrawn() const = 0;
     virtual bool draws() const = 0;
+    // Off: every draw is made as asked, with none of the shortcuts that skip or reshape draws
+    // (reference pictures for tests of those shortcuts).
+    virtual void setDrawShortcuts(bool /*on*/) {}
 
     virtual FontRenderer& fonts() = 0;
     virtual AudioDevice& audioDevice() = 0;

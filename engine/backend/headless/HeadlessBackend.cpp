@@ -69,6 +69,10 @@ bool HeadlessBackend::readPixels(Image& out) {
     return false;
 }
 
+void HeadlessBackend::setDrawShortcuts(bool on) {
+    if (target_) target_->setShortcuts(on);
+}
+
 uint64_t HeadlessBackend::framesDrawn() const { return target_ ? target_->framesFinished() : 0; }
 
 FontRenderer& HeadlessBackend::fonts() { return *fonts_; }

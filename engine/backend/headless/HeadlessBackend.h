@@ -36,12 +36,15 @@ public:
     void endFrame() override;
     [[nodiscard]] bool readPixels(Image& out) override;
     uint64_t framesDrawn() const override;
+    void setDrawShortcuts(bool on) override;
     bool draws() const override { return target_ != nullptr; }
 
     FontRenderer& fonts() override;
     AudioDevice& audioDevice() override { return audio_; }
     NullAudioDevice& nullAudio() { return audio_; }
     EmojiRenderer* emoji() override;
+    // The drawing target (null when frames are not drawn); benchmarks record frames through it.
+    SdlRenderTarget* renderTarget() const { return target_.get(); }
 
     // Host requests are recorded for tests; opening a URL answers openUrlResult (default false:
     // there is no browser).

@@ -96,6 +96,8 @@ void SdlBackend::drawTriangles(const Texture* texture, const Vertex* vertices, i
     target_->drawTriangles(texture, vertices, vertexCount, indices, indexCount);
 }
 
+void SdlBackend::setDrawShortcuts(bool on) { target_->setShortcuts(on); }
+
 void SdlBackend::setClip(const Rect* screenRect) { target_->setClip(screenRect); }
 
 void SdlBackend::endFrame() {

@@ -39,6 +39,7 @@ public:
     void endFrame() override;
     [[nodiscard]] bool readPixels(Image& out) override;
     uint64_t framesDrawn() const override;
+    void setDrawShortcuts(bool on) override;
     bool draws() const override { return true; }
 
     FontRenderer& fonts() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "engine/backend/sdl/SdlTexture.h"
@@ -32,12 +33,19 @@ SdlRenderTarget::SdlRenderTarget(std::shared_ptr<SdlRenderDevice> device, Mode m
     : device_(std::move(device)), mode_(mode) {}
 
 SdlRenderTarget::~SdlRenderTarget() {
+    if (snapshotTexture_) SDL_DestroyTexture(snapshotTexture_);
     if (frame_) SDL_DestroyTexture(frame_);
 }
 
 bool SdlRenderTarget::resize(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    if (width != width_ || height != height_) {
+        snapshotLength_ = 0;
+        lastItems_.clear();
+        if (snapshotTexture_) SDL_DestroyTexture(snapshotTexture_);
+        snapshotTexture_ = nullptr;
+    }
     if (mode_ == Mode::Surface) {
         width_ = width;
         height_ = height;
@@ -77,29 +85,85 @@ std::shared_ptr<Texture> SdlRenderTarget::createTexture(const Image& image) {
     SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return std::make_shared<SdlTexture>(device_, t, image.width, image.height);
+    bool allOpaque = true, noneVisible = true;
+    for (std::size_t i = 3; i < image.rgba.size() && (allOpaque || noneVisible); i += 4) {
+        allOpaque = allOpaque && image.rgba[i] == 255;
+        noneVisible = noneVisible && image.rgba[i] == 0;
+    }
+    auto coverage = allOpaque    ? SdlTexture::Coverage::Opaque
+                    : noneVisible ? SdlTexture::Coverage::Invisible
+                                  : SdlTexture::Coverage::Mixed;
+    return std::make_shared<SdlTexture>(device_, t, image.width, image.height, coverage);
 }
+
+bool SdlRenderTarget::software() const { return isSoftwareRenderer(device_->renderer); }
 
 void SdlRenderTarget::begin(Color clear) {
-    SDL_Renderer* r = device_->renderer;
-    if (mode_ == Mode::FrameTexture) {
-        if (!frame_) return;
-        SDL_SetRenderTarget(r, frame_);
-    }
+    if (mode_ == Mode::FrameTexture && !frame_) return;
     inFrame_ = true;
     clipEmpty_ = false;
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_Color c = toSdl(clear);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(r);
-    // Untextured geometry blends with the renderer's draw mode.
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    clear_ = clear;
+    items_.clear();
+    clips_.clear();
+    currentClip_ = -1;
+    vertexPool_.clear();
+    indexPool_.clear();
 }
 
-SDL_Texture* SdlRenderTarget::textureOf(const Texture* texture) const {
+const SdlTexture* SdlRenderTarget::textureOf(const Texture* texture) const {
     // A texture of another renderer (another engine) would be refused by SDL; skip it quietly.
     auto* t = dynamic_cast<const SdlTexture*>(texture);
-    return t && t->device() == device_.get() ? t->handle() : nullptr;
+    return t && t->device() == device_.get() && t->handle() ? t : nullptr;
+}
+
+namespace {
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r;
+    if (!SDL_IntersectRect(&a, &b, &r)) return SDL_Rect{0, 0, 0, 0};
+    return r;
+}
+bool inside(const SDL_Rect& inner, const SDL_Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+// Whole pixels a float box may touch, with a pixel of slack for filtering.
+SDL_Rect touched(float x0, float y0, float x1, float y1) {
+    int a = int(std::floor(x0)) - 1, b = int(std::floor(y0)) - 1;
+    int c = int(std::ceil(x1)) + 1, d = int(std::ceil(y1)) + 1;
+    return SDL_Rect{a, b, std::max(0, c - a), std::max(0, d - b)};
+}
+// Whole pixels a float box surely fills, a pixel in from each edge.
+SDL_Rect filled(float x0, float y0, float x1, float y1) {
+    int a = int(std::ceil(x0)) + 1, b = int(std::ceil(y0)) + 1;
+    int c = int(std::floor(x1)) - 1, d = int(std::floor(y1)) - 1;
+    return SDL_Rect{a, b, std::max(0, c - a), std::max(0, d - b)};
+}
+// A turn of 180 degrees is both flips; near 0 or 180 counts as exact.
+void foldTurn(double& angle, int& flip) {
+    double a = std::fmod(angle, 360.0);
+    if (a < 0) a += 360.0;
+    if (std::fabs(a) < 1e-3 || std::fabs(a - 360.0) < 1e-3) {
+        angle = 0;
+    } else if (std::fabs(a - 180.0) < 1e-3) {
+        angle = 0;
+        flip ^= SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL;
+    }
+}
+}  // namespace
+
+void SdlRenderTarget::queue(Item& item, const SDL_Rect& bounds) {
+    SDL_Rect screen{0, 0, width_, height_};
+    item.clip = currentClip_;
+    item.bounds = intersect(bounds, currentClip_ >= 0 ? clips_[std::size_t(currentClip_)] : screen);
+    if (shortcuts_ && (item.bounds.w <= 0 || item.bounds.h <= 0)) {
+        ++skipped_;
+        return;
+    }
+    if (item.opaque) {
+        item.covers = intersect(item.covers, currentClip_ >= 0 ? clips_[std::size_t(currentClip_)] : screen);
+        item.opaque = item.covers.w > 0 && item.covers.h > 0;
+    }
+    items_.push_back(item);
 }
 
 void SdlRenderTarget::drawQuad(const QuadCmd& cmd) {
@@ -110,33 +174,50 @@ void SdlRenderTarget::drawQuad(const QuadCmd& cmd) {
         solidQuad(cmd);
         return;
     }
-    SDL_Texture* t = textureOf(cmd.texture);
+    const SdlTexture* t = textureOf(cmd.texture);
     if (!t) return;
     SDL_Color c = toSdl(cmd.color);
-    SDL_SetTextureColorMod(t, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(t, c.a);
-    SDL_Rect src;
-    const SDL_Rect* srcp = nullptr;
+    if (shortcuts_ && (c.a == 0 || t->coverage() == SdlTexture::Coverage::Invisible)) {
+        ++skipped_;
+        return;
+    }
+    Item item;
+    item.texture = t;
+    item.serial = t->serial();
+    item.color = c;
     if (cmd.src.w > 0 && cmd.src.h > 0) {
-        src = SDL_Rect{int(std::lround(cmd.src.x)), int(std::lround(cmd.src.y)), int(std::lround(cmd.src.w)),
-                       int(std::lround(cmd.src.h))};
-        srcp = &src;
+        item.src = SDL_Rect{int(std::lround(cmd.src.x)), int(std::lround(cmd.src.y)), int(std::lround(cmd.src.w)),
+                            int(std::lround(cmd.src.h))};
+        item.hasSrc = true;
     }
     SDL_FRect dst{cmd.center.x - w * 0.5f, cmd.center.y - h * 0.5f, w, h};
     // The software renderer cuts position and size to whole pixels apart, so pieces meeting
     // between pixels (nine-sliced pictures) left a one-pixel gap; rounding each edge closes it.
-    if (isSoftwareRenderer(device_->renderer)) {
+    if (software()) {
         const float x0 = std::round(dst.x), y0 = std::round(dst.y);
         dst = SDL_FRect{x0, y0, std::round(dst.x + dst.w) - x0, std::round(dst.y + dst.h) - y0};
         if (!(dst.w > 0) || !(dst.h > 0)) return;
     }
-    int flip = (cmd.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (cmd.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
-    SDL_Renderer* r = device_->renderer;
-    // The plain copy is much cheaper than the rotating one on the software renderer.
-    if (cmd.angle == 0 && flip == 0)
-        SDL_RenderCopyF(r, t, srcp, &dst);
-    else
-        SDL_RenderCopyExF(r, t, srcp, &dst, cmd.angle, nullptr, SDL_RendererFlip(flip));
+    item.dst = dst;
+    item.angle = cmd.angle;
+    item.flip = (cmd.size.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (cmd.size.y < 0 ? SDL_FLIP_VERTICAL : 0);
+    if (shortcuts_) foldTurn(item.angle, item.flip);
+    SDL_Rect bounds;
+    if (item.angle == 0) {
+        item.kind = item.flip == 0 ? SdlDrawCall::Kind::Copy : SdlDrawCall::Kind::CopyEx;
+        bounds = touched(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+        item.opaque = c.a == 255 && t->coverage() == SdlTexture::Coverage::Opaque;
+        if (item.opaque) item.covers = filled(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    } else {
+        item.kind = SdlDrawCall::Kind::CopyEx;
+        // Turned about its centre: the box of the turned corners.
+        const float rad = float(item.angle) * 3.14159265358979f / 180.f;
+        const float ex = (std::fabs(std::cos(rad)) * dst.w + std::fabs(std::sin(rad)) * dst.h) * 0.5f;
+        const float ey = (std::fabs(std::sin(rad)) * dst.w + std::fabs(std::cos(rad)) * dst.h) * 0.5f;
+        const float cx = dst.x + dst.w * 0.5f, cy = dst.y + dst.h * 0.5f;
+        bounds = touched(cx - ex - 1, cy - ey - 1, cx + ex + 1, cy + ey + 1);
+    }
+    queue(item, bounds);
 }
 
 void SdlRenderTarget::solidQuad(const QuadCmd& cmd) {
@@ -145,43 +226,78 @@ void SdlRenderTarget::solidQuad(const QuadCmd& cmd) {
     float rad = cmd.angle * 3.14159265358979f / 180.f;
     float cs = std::cos(rad), sn = std::sin(rad);
     SDL_Color c = toSdl(cmd.color);
+    if (shortcuts_ && c.a == 0) {
+        ++skipped_;
+        return;
+    }
     const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
-    SDL_Vertex v[4];
+    Item item;
+    item.kind = SdlDrawCall::Kind::Geometry;
+    item.firstVertex = vertexPool_.size();
+    item.vertexCount = 4;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
         float x = corners[i][0], y = corners[i][1];
         // Clockwise on screen with y down.
-        v[i].position = SDL_FPoint{cmd.center.x + x * cs - y * sn, cmd.center.y + x * sn + y * cs};
-        v[i].color = c;
-        v[i].tex_coord = SDL_FPoint{0, 0};
+        SDL_FPoint p{cmd.center.x + x * cs - y * sn, cmd.center.y + x * sn + y * cs};
+        vertexPool_.push_back(SDL_Vertex{p, c, SDL_FPoint{0, 0}});
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(device_->renderer, nullptr, v, 4, indices, 6);
+    item.firstIndex = indexPool_.size();
+    item.indexCount = 6;
+    for (int i : {0, 1, 2, 0, 2, 3}) indexPool_.push_back(i);
+    item.opaque = c.a == 255 && std::fabs(sn) < 1e-6f;
+    if (item.opaque) item.covers = filled(x0, y0, x1, y1);
+    queue(item, touched(x0, y0, x1, y1));
 }
 
 void SdlRenderTarget::drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                     const int* indices, int indexCount) {
     if (!inFrame_ || clipEmpty_ || !vertices || vertexCount < 3) return;
-    SDL_Texture* t = nullptr;
+    const SdlTexture* t = nullptr;
     if (texture) {
         t = textureOf(texture);
         // Geometry is tinted by vertex colours only; SDL ignores the texture's modulation here.
         if (!t) return;
+        if (shortcuts_ && t->coverage() == SdlTexture::Coverage::Invisible) {
+            ++skipped_;
+            return;
+        }
     }
-    scratch_.resize(std::size_t(vertexCount));
+    Item item;
+    item.kind = SdlDrawCall::Kind::Geometry;
+    item.texture = t;
+    item.serial = t ? t->serial() : 0;
+    item.firstVertex = vertexPool_.size();
+    item.vertexCount = std::size_t(vertexCount);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool visible = false;
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& src = vertices[i];
-        scratch_[std::size_t(i)] = SDL_Vertex{SDL_FPoint{src.position.x, src.position.y}, toSdl(src.color),
-                                              SDL_FPoint{src.uv.x, src.uv.y}};
+        SDL_Vertex v{SDL_FPoint{src.position.x, src.position.y}, toSdl(src.color), SDL_FPoint{src.uv.x, src.uv.y}};
+        visible = visible || v.color.a > 0;
+        x0 = std::min(x0, v.position.x), y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x), y1 = std::max(y1, v.position.y);
+        vertexPool_.push_back(v);
     }
-    if (SDL_RenderGeometry(device_->renderer, t, scratch_.data(), vertexCount, indices, indices ? indexCount : 0) != 0)
-        Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
+    if (!visible && shortcuts_) {
+        vertexPool_.resize(item.firstVertex);
+        ++skipped_;
+        return;
+    }
+    item.firstIndex = indexPool_.size();
+    item.indexCount = indices ? std::size_t(indexCount) : 0;
+    if (indices) indexPool_.insert(indexPool_.end(), indices, indices + indexCount);
+    // A finite box: a NaN or huge vertex would otherwise make it empty or overflow.
+    if (!(x0 > -1e7f && y0 > -1e7f && x1 < 1e7f && y1 < 1e7f)) x0 = y0 = 0, x1 = float(width_), y1 = float(height_);
+    queue(item, touched(x0, y0, x1, y1));
 }
 
 void SdlRenderTarget::setClip(const Rect* screenRect) {
     if (!inFrame_) return;
     if (!screenRect) {
         clipEmpty_ = false;
-        SDL_RenderSetClipRect(device_->renderer, nullptr);
+        currentClip_ = -1;
         return;
     }
     // Whole pixels that the rectangle touches.
@@ -193,18 +309,263 @@ void SdlRenderTarget::setClip(const Rect* screenRect) {
     y1 = std::clamp(y1, 0, height_);
     clipEmpty_ = x1 <= x0 || y1 <= y0;
     if (clipEmpty_) return;
-    SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
-    SDL_RenderSetClipRect(device_->renderer, &rect);
+    clips_.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
+    currentClip_ = int(clips_.size()) - 1;
+}
+
+void SdlRenderTarget::cullHidden() {
+    // From the top down: a draw whose every pixel a later opaque one replaces cannot show. A few
+    // of the largest opaque boxes are enough for backgrounds, panels and full-screen covers.
+    constexpr std::size_t kOccluders = 6;
+    SDL_Rect occluders[kOccluders];
+    std::size_t count = 0;
+    keep_.assign(items_.size(), 1);
+    if (!shortcuts_) return;
+    for (std::size_t i = items_.size(); i-- > 0;) {
+        const Item& it = items_[i];
+        bool hidden = false;
+        for (std::size_t k = 0; k < count && !hidden; ++k) hidden = inside(it.bounds, occluders[k]);
+        if (hidden) {
+            keep_[i] = 0;
+            ++skipped_;
+            continue;
+        }
+        if (!it.opaque) continue;
+        const long area = long(it.covers.w) * it.covers.h;
+        if (count < kOccluders) {
+            occluders[count++] = it.covers;
+            continue;
+        }
+        std::size_t smallest = 0;
+        for (std::size_t k = 1; k < count; ++k)
+            if (long(occluders[k].w) * occluders[k].h < long(occluders[smallest].w) * occluders[smallest].h) smallest = k;
+        if (area > long(occluders[smallest].w) * occluders[smallest].h) occluders[smallest] = it.covers;
+    }
+}
+
+bool SdlRenderTarget::sameDraw(const Item& a, const Item& b) const {
+    auto sameRect = [](const SDL_Rect& x, const SDL_Rect& y) { return x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h; };
+    if (a.kind != b.kind || a.serial != b.serial || a.hasSrc != b.hasSrc || a.angle != b.angle || a.flip != b.flip)
+        return false;
+    if (a.hasSrc && !sameRect(a.src, b.src)) return false;
+    if (a.dst.x != b.dst.x || a.dst.y != b.dst.y || a.dst.w != b.dst.w || a.dst.h != b.dst.h) return false;
+    if (a.color.r != b.color.r || a.color.g != b.color.g || a.color.b != b.color.b || a.color.a != b.color.a) return false;
+    if ((a.clip >= 0) != (b.clip >= 0)) return false;
+    if (a.clip >= 0 && !sameRect(clips_[std::size_t(a.clip)], lastClips_[std::size_t(b.clip)])) return false;
+    if (a.vertexCount != b.vertexCount || a.indexCount != b.indexCount) return false;
+    for (std::size_t i = 0; i < a.vertexCount; ++i) {
+        const SDL_Vertex& u = vertexPool_[a.firstVertex + i];
+        const SDL_Vertex& v = lastVertices_[b.firstVertex + i];
+        if (u.position.x != v.position.x || u.position.y != v.position.y || u.tex_coord.x != v.tex_coord.x ||
+            u.tex_coord.y != v.tex_coord.y || u.color.r != v.color.r || u.color.g != v.color.g ||
+            u.color.b != v.color.b || u.color.a != v.color.a)
+            return false;
+    }
+    for (std::size_t i = 0; i < a.indexCount; ++i)
+        if (indexPool_[a.firstIndex + i] != lastIndices_[b.firstIndex + i]) return false;
+    return true;
+}
+
+std::size_t SdlRenderTarget::repeatedOpening() {
+    if (!(clear_ == lastClear_)) return 0;
+    std::size_t n = 0;
+    while (n < order_.size() && n < lastItems_.size() && sameDraw(items_[order_[n]], lastItems_[n])) ++n;
+    return n;
+}
+
+bool SdlRenderTarget::saveSnapshot() {
+    SDL_Renderer* r = device_->renderer;
+    SDL_RenderFlush(r);
+    if (mode_ == Mode::Surface) {
+        SDL_Surface* sf = device_->surface;
+        if (!sf || !sf->pixels || sf->w != width_ || sf->h != height_) return false;
+        const std::size_t bytes = std::size_t(sf->pitch) * std::size_t(sf->h);
+        snapshotPixels_.resize(bytes);
+        std::memcpy(snapshotPixels_.data(), sf->pixels, bytes);
+        return true;
+    }
+    if (!snapshotTexture_) {
+        snapshotTexture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        if (!snapshotTexture_) return false;
+        SDL_SetTextureBlendMode(snapshotTexture_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(snapshotTexture_, SDL_ScaleModeNearest);
+    }
+    bool ok = SDL_SetRenderTarget(r, snapshotTexture_) == 0;
+    if (ok) {
+        SDL_RenderSetClipRect(r, nullptr);
+        ok = SDL_RenderCopy(r, frame_, nullptr, nullptr) == 0;
+    }
+    SDL_SetRenderTarget(r, frame_);
+    return ok;
+}
+
+bool SdlRenderTarget::restoreSnapshot() {
+    SDL_Renderer* r = device_->renderer;
+    if (mode_ == Mode::Surface) {
+        SDL_Surface* sf = device_->surface;
+        const std::size_t bytes = sf ? std::size_t(sf->pitch) * std::size_t(sf->h) : 0;
+        if (!sf || !sf->pixels || bytes != snapshotPixels_.size()) return false;
+        SDL_RenderFlush(r);
+        std::memcpy(sf->pixels, snapshotPixels_.data(), bytes);
+        return true;
+    }
+    if (!snapshotTexture_) return false;
+    SDL_RenderSetClipRect(r, nullptr);
+    return SDL_RenderCopy(r, snapshotTexture_, nullptr, nullptr) == 0;
+}
+
+void SdlRenderTarget::execute() {
+    SDL_Renderer* r = device_->renderer;
+    // Mirrored copies are made before the frame's target is set: making one switches targets.
+    const bool mirror = shortcuts_ && software();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        if (!keep_[i] || it.kind != SdlDrawCall::Kind::CopyEx || it.angle != 0 || !mirror) continue;
+        if (it.texture->mirrored(it.flip)) {
+            it.kind = SdlDrawCall::Kind::Copy;
+            if (it.hasSrc) {
+                // The region mirrored inside the mirrored picture.
+                if (it.flip & SDL_FLIP_HORIZONTAL) it.src.x = it.texture->width() - it.src.x - it.src.w;
+                if (it.flip & SDL_FLIP_VERTICAL) it.src.y = it.texture->height() - it.src.y - it.src.h;
+            }
+        }
+    }
+    order_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (keep_[i]) order_.push_back(i);
+    const std::size_t common = shortcuts_ ? repeatedOpening() : 0;
+    if (!shortcuts_) snapshotLength_ = 0;
+
+    if (mode_ == Mode::FrameTexture) SDL_SetRenderTarget(r, frame_);
+    std::size_t from = 0;
+    restoredLength_ = 0;
+    if (snapshotLength_ > 0 && snapshotLength_ <= common && restoreSnapshot()) {
+        from = snapshotLength_;
+        restoredLength_ = int(from);
+    } else {
+        snapshotLength_ = 0;
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_Color c = toSdl(clear_);
+        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(r);
+    }
+    // A longer repeated opening is kept when what it adds covers about a screen of pixels, which
+    // is what keeping and copying back the picture costs.
+    std::size_t saveAt = 0;
+    if (common > from) {
+        double area = 0;
+        for (std::size_t n = from; n < common; ++n) {
+            const SDL_Rect& b = items_[order_[n]].bounds;
+            area += double(b.w) * double(b.h);
+        }
+        if (area >= double(width_) * double(height_)) saveAt = common;
+    }
+    // Untextured geometry blends with the renderer's draw mode.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    int clip = -2;  // unknown: set before the first draw
+    for (std::size_t n = from; n <= order_.size(); ++n) {
+        if (saveAt > 0 && n == saveAt) {
+            snapshotLength_ = saveSnapshot() ? saveAt : 0;
+            clip = -2;
+        }
+        if (n == order_.size()) break;
+        const Item& it = items_[order_[n]];
+        if (it.clip != clip) {
+            clip = it.clip;
+            SDL_RenderSetClipRect(r, clip >= 0 ? &clips_[std::size_t(clip)] : nullptr);
+        }
+        SDL_Texture* t = it.texture ? it.texture->handle() : nullptr;
+        switch (it.kind) {
+        case SdlDrawCall::Kind::Copy:
+        case SdlDrawCall::Kind::CopyEx: {
+            if (it.kind == SdlDrawCall::Kind::Copy && it.flip) t = it.texture->mirrored(it.flip);
+            SDL_SetTextureColorMod(t, it.color.r, it.color.g, it.color.b);
+            SDL_SetTextureAlphaMod(t, it.color.a);
+            const SDL_Rect* src = it.hasSrc ? &it.src : nullptr;
+            if (it.kind == SdlDrawCall::Kind::Copy)
+                SDL_RenderCopyF(r, t, src, &it.dst);
+            else
+                SDL_RenderCopyExF(r, t, src, &it.dst, it.angle, nullptr, SDL_RendererFlip(it.flip));
+            break;
+        }
+        case SdlDrawCall::Kind::Geometry:
+            if (SDL_RenderGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
+                                   it.indexCount ? indexPool_.data() + it.firstIndex : nullptr,
+                                   int(it.indexCount)) != 0)
+                Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
+            break;
+        default: break;
+        }
+    }
+}
+
+void SdlRenderTarget::remember() {
+    // Only values are kept: last frame's textures may be gone, and are compared by serial.
+    lastItems_.clear();
+    for (std::size_t i : order_) {
+        Item it = items_[i];
+        it.texture = nullptr;
+        lastItems_.push_back(it);
+    }
+    std::swap(lastVertices_, vertexPool_);
+    std::swap(lastIndices_, indexPool_);
+    std::swap(lastClips_, clips_);
+    lastClear_ = clear_;
+}
+
+void SdlRenderTarget::record() {
+    recording_->calls.clear();
+    recording_->skipped = skipped_;
+    SdlDrawCall clear;
+    clear.kind = SdlDrawCall::Kind::Clear;
+    clear.color = toSdl(clear_);
+    recording_->calls.push_back(clear);
+    int clip = -1;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!keep_[i]) continue;
+        const Item& it = items_[i];
+        if (it.clip != clip) {
+            clip = it.clip;
+            SdlDrawCall c;
+            c.kind = SdlDrawCall::Kind::Clip;
+            c.hasClip = clip >= 0;
+            if (c.hasClip) c.clip = clips_[std::size_t(clip)];
+            recording_->calls.push_back(c);
+        }
+        SdlDrawCall c;
+        c.kind = it.kind;
+        c.texture = it.texture ? it.texture->handle() : nullptr;
+        if (it.kind == SdlDrawCall::Kind::Copy && it.flip) c.texture = it.texture->mirrored(it.flip);
+        c.hasSrc = it.hasSrc;
+        c.src = it.src;
+        c.dst = it.dst;
+        c.angle = it.angle;
+        c.flip = it.kind == SdlDrawCall::Kind::Copy ? 0 : it.flip;
+        c.color = it.color;
+        if (it.kind == SdlDrawCall::Kind::Geometry) {
+            c.vertices.assign(vertexPool_.begin() + long(it.firstVertex),
+                              vertexPool_.begin() + long(it.firstVertex + it.vertexCount));
+            c.indices.assign(indexPool_.begin() + long(it.firstIndex),
+                             indexPool_.begin() + long(it.firstIndex + it.indexCount));
+        }
+        recording_->calls.push_back(std::move(c));
+    }
 }
 
 void SdlRenderTarget::finish() {
     if (!inFrame_) return;
     inFrame_ = false;
+    cullHidden();
+    execute();
+    if (recording_) record();
+    remember();
     SDL_RenderSetClipRect(device_->renderer, nullptr);
     SDL_RenderFlush(device_->renderer);
     if (mode_ == Mode::FrameTexture) SDL_SetRenderTarget(device_->renderer, nullptr);
     hasFrame_ = true;
     ++frames_;
+    skippedLast_ = skipped_;
+    skipped_ = 0;
 }
 
 bool SdlRenderTarget::readPixels(Image& out) {

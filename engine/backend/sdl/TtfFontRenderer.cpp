@@ -72,9 +72,25 @@ TTF_Font* TtfFontRenderer::font(int pixelSize, bool bold) const {
             return it->font;
         }
     }
+    const bool wantBoldFace = bold && !syntheticBold_ && !boldFailed_;
+    // Beyond the bound the least recently used face of the same file takes the new size.
+    if (open_.size() >= limit_) {
+        for (auto it = std::prev(open_.end());; --it) {
+            if (it->boldFace == wantBoldFace && TTF_SetFontSize(it->font, pixelSize) == 0) {
+                TTF_SetFontStyle(it->font, bold && !wantBoldFace ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+                it->pixelSize = pixelSize;
+                it->bold = bold;
+                open_.splice(open_.begin(), open_, it);
+                return it->font;
+            }
+            if (it == open_.begin()) break;
+        }
+    }
     TTF_Font* f = nullptr;
-    if (bold && !syntheticBold_ && !boldFailed_) {
+    bool fromBoldFace = false;
+    if (wantBoldFace) {
         f = openFace(faces_.bold, pixelSize);
+        fromBoldFace = f != nullptr;
         if (!f) {
             boldFailed_ = true;
             Log::warn("Font", "cannot open bold face \"" + faces_.bold.path + "\": " + TTF_GetError() +
@@ -92,7 +108,7 @@ TTF_Font* TtfFontRenderer::font(int pixelSize, bool bold) const {
         }
         if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
     }
-    open_.push_front(Open{pixelSize, bold, f});
+    open_.push_front(Open{pixelSize, bold, fromBoldFace, f});
     while (open_.size() > limit_) {
         TTF_CloseFont(open_.back().font);
         open_.pop_back();

@@ -1,6 +1,8 @@
 #pragma once
 // UI text through SDL_ttf: one opened font per (pixel size, weight), the least recently used
-// closed beyond a bound. Glyphs are white with coverage in alpha, lightly hinted.
+// taken over for another size beyond a bound. Each open face of a CJK collection costs a few
+// megabytes, so the bound is small; a size switch on a kept face only drops its glyph cache,
+// and text pictures are cached by the text components. Glyphs are white with coverage in alpha, lightly hinted.
 //
 // The faces are looked up (fontconfig) on the first measure or draw, not when the renderer is
 // made: runs that never show text never pay for the font configuration or the font files.
@@ -24,8 +26,8 @@ namespace engine {
 class TtfFontRenderer final : public FontRenderer {
 public:
     using FaceLocator = std::function<FontFaces()>;
-    explicit TtfFontRenderer(FontFaces faces, std::size_t openFontLimit = 24);
-    explicit TtfFontRenderer(FaceLocator locate, std::size_t openFontLimit = 24);
+    explicit TtfFontRenderer(FontFaces faces, std::size_t openFontLimit = 4);
+    explicit TtfFontRenderer(FaceLocator locate, std::size_t openFontLimit = 4);
     ~TtfFontRenderer() override;
     TtfFontRenderer(const TtfFontRenderer&) = delete;
     TtfFontRenderer& operator=(const TtfFontRenderer&) = delete;
@@ -46,6 +48,7 @@ private:
     struct Open {
         int pixelSize;
         bool bold;
+        bool boldFace;  // opened from the bold face (else the regular one, maybe emboldened)
         TTF_Font* font;
     };
     // Cached open font, or null when the face cannot be opened (warned once).

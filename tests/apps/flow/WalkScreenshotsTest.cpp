@@ -2,7 +2,13 @@
 // SHOPLINK_SCREENSHOT_DIR (walk_<step>.png) for a person to look at: the loading scene, the
 // consent view, the shop mid-level and each dialog the player meets on the way.
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include "engine/render/Image.h"
+#include "engine/ui/UiRenderer.h"
 
 #include "game/app/settings/NetWorkeTemp.h"
 #include "game/config/ShopConfig.h"
@@ -25,7 +31,9 @@ protected:
         c.frameStep = 1.0 / 30.0;  // every frame is drawn in full: fewer, coarser frames
         return c;
     }
-    // Writes walk_<name>.png; a blank or failed picture fails the test.
+    // Writes walk_<name>.png; a blank or failed picture fails the test. The same frame drawn
+    // with every draw made as asked must look the same: the renderer's shortcuts (skipped hidden
+    // draws, mirrored copies for flips and half turns) may only move anti-aliased edges.
     void Shot(const std::string& name) {
         const std::filesystem::path dir = SHOPLINK_SCREENSHOT_DIR;
         std::filesystem::create_directories(dir);
@@ -33,6 +41,35 @@ protected:
         std::filesystem::remove(file);
         ASSERT_TRUE(engine().screenshot(file.string())) << name;
         EXPECT_GT(std::filesystem::file_size(file), 20000u) << name << " looks empty";
+        engine::Image shown, reference;
+        ASSERT_TRUE(engine().backend().readPixels(shown));
+        engine().backend().setDrawShortcuts(false);
+        engine().uiRenderer().drawFrame();
+        engine().backend().setDrawShortcuts(true);
+        ASSERT_TRUE(engine().backend().readPixels(reference));
+        ExpectSameBesidesEdges(shown, reference, name);
+    }
+    // Edges differ by a little, and only along outlines: few pixels, none far off in colour
+    // over an area (a missing or misplaced picture would be both).
+    static void ExpectSameBesidesEdges(const engine::Image& a, const engine::Image& b, const std::string& name) {
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.height, b.height);
+        long off = 0, farOff = 0;
+        int worst = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const uint8_t* p = a.pixel(x, y);
+                const uint8_t* q = b.pixel(x, y);
+                int d = 0;
+                for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(int(p[k]) - int(q[k])));
+                worst = std::max(worst, d);
+                off += d > 8;
+                farOff += d > 96;
+            }
+        const long pixels = long(a.width) * a.height;
+        EXPECT_LE(off, pixels / 200) << name << ": " << off << " pixels differ (worst by " << worst << ")";
+        EXPECT_LE(farOff, pixels / 2000) << name << ": " << farOff << " pixels differ by more than 96";
+        std::printf("[ shot ] %s: %ld pixels differ, %ld by more than 96, worst %d\n", name.c_str(), off, farOff, worst);
     }
     bool Board() { return Game().match() && Game().match()->isInit && !Game().levelEnd; }
 };

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/backend/sdl/SdlRenderTarget.h"
 #include "engine/backend/sdl/TtfFontRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -335,3 +338,121 @@ TEST_F(HeadlessDrawing, TexturedQuadsMeetingBetweenPixelsLeaveNoGap) {
     }
 }
 }  // namespace
+
+namespace {
+// A picture with a soft, uneven alpha and no symmetry, so any wrong flip or region shows.
+Image gradient(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = uint8_t(x * 255 / std::max(1, w - 1));
+            p[1] = uint8_t(y * 255 / std::max(1, h - 1));
+            p[2] = uint8_t((x * 7 + y * 13) % 256);
+            p[3] = uint8_t(64 + (x + 2 * y) % 192);
+        }
+    return img;
+}
+Image opaque(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    Image img(w, h);
+    for (int i = 0; i < w * h; ++i) {
+        img.rgba[std::size_t(i) * 4] = r;
+        img.rgba[std::size_t(i) * 4 + 1] = g;
+        img.rgba[std::size_t(i) * 4 + 2] = b;
+        img.rgba[std::size_t(i) * 4 + 3] = 255;
+    }
+    return img;
+}
+// Largest channel difference over the picture.
+int worstDifference(const Image& a, const Image& b) {
+    int worst = a.width == b.width && a.height == b.height ? 0 : 255;
+    for (std::size_t i = 0; worst < 255 && i < a.rgba.size() && i < b.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return worst;
+}
+}  // namespace
+
+TEST_F(HeadlessDrawing, ShortcutsDrawWhatEveryDrawAsAskedDraws) {
+    // Each frame is drawn twice, with and without the shortcuts (hidden draws skipped, half
+    // turns and flips as mirrored copies, the repeated opening copied back); only filtering
+    // may differ, by a little.
+    auto soft = backend().createTexture(gradient(16, 10));
+    auto wall = backend().createTexture(opaque(4, 4, 30, 90, 200));
+    auto clear = backend().createTexture(Image(6, 6));  // every pixel transparent
+    struct Case {
+        const char* name;
+        std::vector<QuadCmd> quads;
+        bool someSkipped;
+    };
+    const Case cases[] = {
+        {"half turn", {{soft.get(), {}, {100, 120}, {64, 40}, 180, kWhite}}, false},
+        {"half turn the other way round", {{soft.get(), {}, {100, 120}, {64, 40}, -180, kWhite}}, false},
+        {"mirrored region", {{soft.get(), {3, 2, 9, 6}, {90, 200}, {-90, 60}, 0, kWhite}}, false},
+        {"both flips, scaled down", {{soft.get(), {}, {60, 60}, {-12, -8}, 0, kWhite}}, false},
+        {"turned, then flipped", {{soft.get(), {}, {100, 100}, {80, 50}, 30, kWhite},
+                                  {soft.get(), {}, {100, 300}, {-80, 50}, 0, kWhite}}, false},
+        {"covered by a later wall", {{soft.get(), {}, {100, 100}, {60, 40}, 0, kWhite},
+                                     {wall.get(), {}, {100, 100}, {120, 90}, 0, kWhite}}, true},
+        {"wall seen through a faded wall", {{soft.get(), {}, {100, 100}, {60, 40}, 0, kWhite},
+                                            {wall.get(), {}, {100, 100}, {120, 90}, 0, Color(1, 1, 1, 0.5f)}}, false},
+        {"solid cover", {{soft.get(), {}, {100, 100}, {60, 40}, 0, kWhite},
+                         {nullptr, {}, {100, 200}, {200, 400}, 0, Color(0.2f, 0.4f, 0.6f)}}, true},
+        {"invisible picture and off-screen", {{clear.get(), {}, {100, 100}, {60, 60}, 0, kWhite},
+                                              {soft.get(), {}, {-300, 100}, {60, 60}, 0, kWhite}}, true},
+    };
+    auto draw = [&](const std::vector<QuadCmd>& quads, bool shortcuts) {
+        backend().setDrawShortcuts(shortcuts);
+        backend().beginFrame(Color(0.9f, 0.9f, 0.8f));
+        for (const QuadCmd& q : quads) backend().drawQuad(q);
+        backend().endFrame();
+        backend().setDrawShortcuts(true);
+        return frame();
+    };
+    auto* target = dynamic_cast<engine::HeadlessBackend&>(backend()).renderTarget();
+    ASSERT_NE(target, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image reference = draw(c.quads, false);
+        Image shown = draw(c.quads, true);
+        EXPECT_EQ(target->skippedLastFrame() > 0, c.someSkipped);
+        EXPECT_LE(worstDifference(shown, reference), 40);
+        EXPECT_TRUE(pixelNear(shown, 100, 100, [&] {
+            const uint8_t* p = reference.pixel(100, 100);
+            return Rgba{p[0], p[1], p[2], p[3]};
+        }(), 24));
+    }
+}
+
+TEST_F(HeadlessDrawing, RepeatedOpeningIsCopiedBackAndWhatFollowsIsDrawnAnew) {
+    auto wall = backend().createTexture(opaque(8, 8, 200, 120, 40));
+    auto soft = backend().createTexture(gradient(16, 10));
+    auto* target = dynamic_cast<engine::HeadlessBackend&>(backend()).renderTarget();
+    ASSERT_NE(target, nullptr);
+    // A full-screen opening worth keeping, then a picture that moves every frame.
+    auto draw = [&](float x, Color opening, bool shortcuts) {
+        backend().setDrawShortcuts(shortcuts);
+        backend().beginFrame(kWhite);
+        backend().drawQuad({wall.get(), {}, {100, 200}, {200, 400}, 0, opening});
+        backend().drawQuad({soft.get(), {}, {100, 200}, {150, 300}, 15, kWhite});
+        backend().drawQuad({soft.get(), {}, {x, 100}, {40, 30}, 0, kWhite});
+        backend().endFrame();
+        backend().setDrawShortcuts(true);
+        return frame();
+    };
+    const Color plain = kWhite, tinted = Color(0.5f, 1, 1);
+    struct Step {
+        float x;
+        Color opening;
+        int restored;  // opening draws copied back
+    };
+    const Step steps[] = {{50, plain, 0}, {60, plain, 0}, {70, plain, 2}, {80, tinted, 0}, {90, tinted, 0}, {90, tinted, 2}};
+    std::vector<Image> shown;
+    for (const Step& s : steps) {
+        shown.push_back(draw(s.x, s.opening, true));
+        EXPECT_EQ(target->restoredLastFrame(), s.restored) << "at x " << s.x;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(steps[i].x);
+        EXPECT_EQ(worstDifference(shown[i], draw(steps[i].x, steps[i].opening, false)), 0);
+    }
+}

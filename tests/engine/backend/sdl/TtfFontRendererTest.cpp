@@ -113,6 +113,23 @@ TEST_F(TextFaces, FontsBeyondTheOpenLimitAreReopened) {
     }
 }
 
+TEST_F(TextFaces, FaceTakenOverForAnotherSizeMeasuresAsAFreshOne) {
+    // Beyond the bound a kept face switches size: its metrics and weight must follow.
+    TtfFontRenderer small(fonts::locateTextFaces(""), 2);
+    TtfFontRenderer roomy(fonts::locateTextFaces(""), 16);
+    if (!roomy.available()) GTEST_SKIP() << "no font on this machine";
+    const struct {
+        int px;
+        bool bold;
+    } cases[] = {{12, false}, {30, true}, {20, false}, {12, true}, {44, false}, {20, true}, {12, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(std::to_string(c.px) + (c.bold ? " bold" : ""));
+        EXPECT_EQ(small.measure("价格 123 Ag", c.px, c.bold), roomy.measure("价格 123 Ag", c.px, c.bold));
+        EXPECT_EQ(small.lineHeight(c.px), roomy.lineHeight(c.px));
+        EXPECT_EQ(small.ascent(c.px), roomy.ascent(c.px));
+    }
+}
+
 TEST_F(TextFaces, EnvironmentOverridesTheFace) {
     FontFace regular = fonts::locateTextFaces("").regular;
     ASSERT_FALSE(regular.empty());
