@@ -243,7 +243,8 @@ Json textButton(const std::string& name, float x, float y, const std::string& la
 }
 
 Json skin() {
-    Json closed = node("RedNormal", 0, 40, 720, 960, Json::array({image("Texture/Ui/red_bag", true), {{"type", "Button"}}}),
+    // Above the native ad, which takes the bottom third of the screen.
+    Json closed = node("RedNormal", 0, 200, 720, 960, Json::array({image("Texture/Ui/red_bag", true), {{"type", "Button"}}}),
                        Json::array({
                            node("Title", 0, 350, 700, 90, Json::array({text("恭喜获得现金红包", 60, "#FFE6A8", "#8A1A0E")})),
                            node("Sub", 0, 262, 700, 60, Json::array({text("看视频 开红包", 40, "#FFD9A0")})),
@@ -251,9 +252,9 @@ Json skin() {
                                 Json::array({image("Texture/Ui/red_kai", true), {{"type", "Button"}}}),
                                 Json::array({node("Text", 0, 4, 250, 250, Json::array({text("开", 120, "#9A3A0A")}))})),
                            node("RedDesc", 0, -290, 620, 80, Json::array({text("", 36, "#FFE6A8")})),
-                           textButton("Btn_Normal_Close", 0, -560, "放弃红包"),
+                           textButton("Btn_Normal_Close", 0, -525, "放弃红包"),
                        }));
-    Json opened = node("RedOpen", 0, 40, 760, 1000, Json::array({image("Texture/Ui/red_open")}),
+    Json opened = node("RedOpen", 0, 190, 760, 1000, Json::array({image("Texture/Ui/red_open")}),
                        Json::array({
                            node("Title", 0, 330, 600, 70, Json::array({text("恭喜获得", 46, "#B0502A")})),
                            node("CurrentValue", 0, 210, 600, 170, Json::array({text("0", 150, "#E8401E")})),
@@ -264,7 +265,7 @@ Json skin() {
                            textButton("Btn_With_Draw_Close", 0, -395, "直接收下"),
                        }));
     opened["active"] = false;
-    Json fresh = node("RedNew", 0, 40, 760, 1000, Json::array({image("Texture/Ui/red_open")}),
+    Json fresh = node("RedNew", 0, 190, 760, 1000, Json::array({image("Texture/Ui/red_open")}),
                       Json::array({
                           node("Title", 0, 330, 600, 70, Json::array({text("新人专享红包", 46, "#B0502A")})),
                           node("NewCurrentValue", 0, 210, 600, 170, Json::array({text("0", 150, "#E8401E")})),
@@ -275,7 +276,7 @@ Json skin() {
     fresh["active"] = false;
     Json root = {{"name", "Panel_RedBag"}, {"layer", 5}, {"components", Json::array({rect(1080, 1920)})}};
     root["children"] = Json::array({
-        node("bgImag", 0, 140, 1300, 1300, Json::array({image("Texture/Ui/red_glow")})),
+        node("bgImag", 0, 290, 1300, 1300, Json::array({image("Texture/Ui/red_glow")})),
         closed,
         opened,
         fresh,
