@@ -34,6 +34,12 @@ int migrateShared(Db& db, std::int64_t now) {
 
 std::unique_ptr<Db> openDb(const OpenOptions& options, std::int64_t now) {
     std::unique_ptr<Db> db;
+    if (!isPostgresUrl(options.url) && options.url.find("://") != std::string::npos) {
+        // A misspelt scheme would otherwise become the name of a new SQLite file.
+        throw StoreError(StoreErrc::Other, "unknown database URL scheme in " +
+                                               options.url.substr(0, options.url.find("://") + 3) +
+                                               "... (postgresql:// or a SQLite file path)");
+    }
     if (options.url.empty() || !isPostgresUrl(options.url)) {
         std::string path = options.url.empty() ? options.sqlitePath : options.url;
         db = std::make_unique<SqliteDb>(SqliteOptions{path, options.busyTimeoutMs, options.connections});

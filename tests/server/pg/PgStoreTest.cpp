@@ -9,6 +9,7 @@
 #include <latch>
 #include <thread>
 
+#include "server/store/OpenDb.h"
 #include "server/store/PgDb.h"
 #include "server/store/PgSql.h"
 #include "server/store/Sql.h"
@@ -63,6 +64,36 @@ TEST(PgConninfo, PasswordsNeverReachAMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.conninfo);
         EXPECT_EQ(st::redactConninfo(c.conninfo), c.shown);
+    }
+}
+
+TEST(OpenDb, TheUrlPicksTheBackendAndAMisspeltSchemeIsRefused) {
+    TempDir dir;
+    struct Case {
+        std::string url;
+        const char* dialect;  // nullptr: refused
+    };
+    std::vector<Case> cases{
+        {"", "sqlite"},
+        {(dir.path / "other.db").string(), "sqlite"},
+        {"postgresq://db/shop", nullptr},
+        {"mysql://db/shop", nullptr},
+    };
+    if (!pgUrl().empty()) cases.push_back({pgUrl(), "postgresql"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        st::OpenOptions o;
+        o.url = c.url;
+        o.sqlitePath = (dir.path / "server.db").string();
+        o.connections = 2;
+        o.schema = pgSchemaOf(dir.path);
+        if (!c.dialect) {
+            EXPECT_THROW(st::openDb(o, kStart), st::StoreError);
+            continue;
+        }
+        auto db = st::openDb(o, kStart);
+        EXPECT_EQ(db->dialect().name, c.dialect);
+        EXPECT_EQ(st::schemaVersion(*db), st::latestSchemaVersion());
     }
 }
 
