@@ -149,6 +149,12 @@ protected:
                 engine().stepFrames(1);
                 continue;
             }
+            // Today's sign-in, which a passed level offers, is not part of these walks.
+            if (PanelBase* signin = Open(PanelName::Panel_Signin)) {
+                signin->Close();
+                engine().stepFrames(1);
+                continue;
+            }
             // A red envelope the tip bar offers on the way: given up once its button shows.
             if (PanelBase* bag = Open(PanelName::Panel_RedBag)) {
                 if (FindActive(&bag->node(), "Btn_Normal_Close")) Tap("Btn_Normal_Close", &bag->node());

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/anim/ParticleEffect.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "game/core/level/GameDataManager.h"
 #include "game/data/CommDataManager.h"
@@ -225,6 +226,34 @@ TEST(DailyQueue, LotteryOpensByItselfOnlyAfterTheFirstGameAndBelowTheLimit) {
         {{true, false, 3, 3}, false}, {{true, false, 2, 3}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(AutoOpenLottery(c.f), c.opens);
+}
+
+}  // namespace
+}  // namespace dailytest
+
+namespace dailytest {
+namespace {
+
+// Taps at a control's centre through the real pointer path, as a finger would.
+void TapAt(engine::Engine& e, engine::Node& n) {
+    engine::Vec2 c[4];
+    n.getComponent<engine::ui::RectTransform>()->screenCorners(c);
+    const engine::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    e.input().simulatePointerMove(at);
+    e.stepFrames(1);
+    e.input().simulatePointerDown(at, engine::PointerButton::Left);
+    e.stepFrames(1);
+    e.input().simulatePointerUp(at, engine::PointerButton::Left);
+    e.stepFrames(1);
+}
+
+TEST_F(Signin, TheCloseButtonClosesUnderAFinger) {
+    VideoReady();  // the native ad the dialog shows is loaded too
+    PanelBase* p = Show(PanelName::Panel_Signin);
+    ASSERT_NE(p, nullptr);
+    TapAt(engine(), Part(*p, "Btn_Close"));
+    engine().step(0.6);
+    EXPECT_EQ(Open(PanelName::Panel_Signin), nullptr);
 }
 
 }  // namespace
