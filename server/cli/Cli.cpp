@@ -24,6 +24,7 @@
 #include "server/cli/ServerSettings.h"
 #include "server/http/GameServer.h"
 #include "server/http/RewardRoutes.h"
+#include "server/http/ShareRoutes.h"
 #include "server/service/Seeds.h"
 #include "server/service/Services.h"
 #include "server/service/Tokens.h"
@@ -254,6 +255,9 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
     service::Rewards rewards(*rt->store, rt->clock, rt->services->options(), std::move(*rewardOptions));
     config.extraRoutes.push_back(
         [&rewards](httplib::Server& s, const http::Api& api) { http::installRewardRoutes(s, api, rewards); });
+    service::Invites invites(*rt->store, rt->clock, rt->services->options());
+    config.extraRoutes.push_back(
+        [&invites](httplib::Server& s, const http::Api& api) { http::installShareRoutes(s, api, invites); });
 
     int logFd = 2;
     std::string logPath = flag(a, "--log");

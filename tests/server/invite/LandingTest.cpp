@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "tests/server/invite/InviteFixture.h"
 
 namespace invtest {
@@ -62,6 +65,30 @@ TEST_F(Landing, PagesOfNoUserRecordNothing) {
         EXPECT_NE(html.find("你的好友"), std::string::npos) << q;
     }
     EXPECT_EQ(install()["channel"], "organic");
+}
+
+}  // namespace
+}  // namespace invtest
+
+namespace invtest {
+namespace {
+
+// A real browser draws the page: headless Chromium writes a picture under the build tree.
+TEST_F(Landing, APictureOfThePageInABrowser) {
+    if (std::system("command -v chromium > /dev/null 2>&1") != 0) GTEST_SKIP() << "chromium not installed";
+    Player a(rig.port, "a");
+    name(a.id(), "小明", "");
+    std::filesystem::create_directories("screenshots");
+    const std::string out = std::filesystem::absolute("screenshots/landing_page.png").string();
+    std::filesystem::remove(out);
+    TempDir profile;
+    const std::string cmd = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --no-first-run "
+                            "--user-data-dir='" + profile.path.string() + "' --window-size=540,960 --screenshot='" + out +
+                            "' 'http://127.0.0.1:" + std::to_string(rig.port) + "/marketoria/?userId=" +
+                            std::to_string(a.id()) + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_GT(std::filesystem::file_size(out), 5000u);
 }
 
 }  // namespace
