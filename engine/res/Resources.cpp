@@ -142,7 +142,12 @@ bool Resources::exists(const std::string& path) {
 std::shared_ptr<Prefab> Resources::loadPrefab(const std::string& path) {
     std::string p = sanitize(path);
     if (p.empty()) return nullptr;
-    if (auto it = prefabs_.find(p); it != prefabs_.end()) return it->second;
+    if (auto it = prefabs_.find(p); it != prefabs_.end()) {
+        if (auto live = it->second.lock()) {
+            keepRecent(live);
+            return live;
+        }
+    }
     std::filesystem::path file = locate(p, {".json"});
     if (file.empty()) return nullptr;
     if (std::find(loading_.begin(), loading_.end(), p) != loading_.end()) {
@@ -154,8 +159,22 @@ std::shared_ptr<Prefab> Resources::loadPrefab(const std::string& path) {
     std::string text;
     if (!readFile(file, text, p)) return nullptr;
     auto prefab = parsePrefab(p, text);
-    if (prefab) prefabs_[p] = prefab;
+    if (prefab) {
+        prefabs_[p] = prefab;
+        keepRecent(prefab);
+        std::erase_if(prefabs_, [](auto& entry) { return entry.second.expired(); });
+    }
     return prefab;
+}
+
+void Resources::keepRecent(const std::shared_ptr<Prefab>& prefab) {
+    auto it = std::find(recentPrefabs_.begin(), recentPrefabs_.end(), prefab);
+    if (it != recentPrefabs_.end()) {
+        std::rotate(it, it + 1, recentPrefabs_.end());
+        return;
+    }
+    recentPrefabs_.push_back(prefab);
+    if (recentPrefabs_.size() > kRecentPrefabs) recentPrefabs_.erase(recentPrefabs_.begin());
 }
 
 std::shared_ptr<Prefab> Resources::parsePrefab(const std::string& path, const std::string& jsonText) {
@@ -184,7 +203,10 @@ std::unique_ptr<Node> Resources::instantiate(const std::string& path) {
     return prefab ? prefab->instantiate() : nullptr;
 }
 
-void Resources::clearCache() { prefabs_.clear(); }
+void Resources::clearCache() {
+    prefabs_.clear();
+    recentPrefabs_.clear();
+}
 
 void Resources::prune() {
     std::erase_if(weak_, [](auto& entry) { return entry.second.expired(); });

@@ -12,7 +12,9 @@
 //     miss is worth a warning); one that is there but cannot be read logs a warning with its path;
 //   - a path that would leave the asset folder (".." parts, absolute paths) is refused with a
 //     warning and returns null;
-//   - prefabs are parsed once and their templates kept until clearCache(); textures, sprites,
+//   - prefabs are parsed once and shared while someone holds them; the most recently loaded
+//     few stay parsed besides (their templates hold their pictures, so the templates of
+//     everything ever opened would keep every picture decoded) until clearCache(); textures, sprites,
 //     clips and text assets are shared while someone holds them (weak cache by path), so asking
 //     twice for a used asset returns the same object and an unused one is freed.
 //
@@ -109,7 +111,10 @@ private:
     Engine& engine_;
     std::filesystem::path root_;
     ComponentRegistry registry_;
-    std::map<std::string, std::shared_ptr<Prefab>> prefabs_;
+    std::map<std::string, std::weak_ptr<Prefab>> prefabs_;
+    std::vector<std::shared_ptr<Prefab>> recentPrefabs_;  // most recently loaded last
+    static constexpr std::size_t kRecentPrefabs = 32;
+    void keepRecent(const std::shared_ptr<Prefab>& prefab);
     std::map<std::pair<std::type_index, std::string>, std::weak_ptr<const void>> weak_;
     std::size_t pruneAt_ = 256;
     std::vector<std::string> loading_;  // prefabs being read, outermost first (cycle guard)

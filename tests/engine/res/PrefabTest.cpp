@@ -427,3 +427,32 @@ TEST_F(PrefabTest, SceneWithoutBuilderIsBuiltFromItsPrefab) {
 }
 
 }  // namespace
+
+TEST_F(PrefabTest, PicturesOfPrefabsNobodyUsesAreReleased) {
+    // A dialog's template holds its pictures; once no instance or holder is left and enough
+    // other prefabs were opened since, the picture goes (a held one stays shared).
+    writePng("Texture/ui/dialog_bg.png", 64, 64);
+    write("Panel/Dialog.json", R"({"components": [{"type": "Image", "sprite": "Texture/ui/dialog_bg"}]})");
+    std::weak_ptr<engine::Texture> picture;
+    {
+        auto prefab = res().loadPrefab("Panel/Dialog");
+        ASSERT_TRUE(prefab);
+        auto* img = prefab->root().getComponent<engine::ui::Image>();
+        ASSERT_TRUE(img && img->sprite().texture);
+        picture = img->sprite().texture;
+        auto held = res().loadPrefab("Panel/Dialog");
+        EXPECT_EQ(held, prefab);
+    }
+    EXPECT_FALSE(picture.expired()) << "recently opened prefabs stay parsed";
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = "Panel/Other" + std::to_string(i);
+        write(path + ".json", R"({"children": [{"name": "Part"}]})");
+        ASSERT_TRUE(res().loadPrefab(path));
+    }
+    EXPECT_TRUE(picture.expired());
+    // Opened again, it is read again and whole.
+    auto again = res().loadPrefab("Panel/Dialog");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->root().getComponent<engine::ui::Image>()->sprite().texture);
+    EXPECT_TRUE(log_.records().empty());
+}
