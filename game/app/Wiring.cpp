@@ -22,6 +22,7 @@
 #include "game/services/ads/AdManager.h"
 #include "game/services/ads/AdSdk.h"
 #include "game/services/ads/AdUnitId.h"
+#include "game/share/NewShareDataManger.h"
 #include "game/share/Panel_Share.h"
 #include "game/share/Share.h"
 
@@ -66,9 +67,10 @@ void WireGame() {
         });
     };
 
-    // Invitations: the start-up sequence and the install attribution after each login, the
-    // invitation screens.
+    // Invitations: the start-up sequence and the install attribution after each login, each
+    // confirmed video reported to the masters, the invitation screens.
     CommHttpManager::links().setRegister = [](int isRegister) { OnShareLogin(isRegister); };
+    CommHttpManager::links().videoConfirmed = [] { NewShareDataManger::AddLookRvCount(); };
     RegisterSharePanels();
 
     // The red envelope: its dialog, the new user's gift and the home gates.

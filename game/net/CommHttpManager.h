@@ -43,6 +43,7 @@ public:
     // Hooks into modules above this layer; unset ones are skipped.
     struct Links {
         std::function<void(int isRegister)> setRegister;  // invitation module's registration flag
+        std::function<void()> videoConfirmed;  // the server confirmed a rewarded impression (invitations)
     };
     static Links& links();
 

@@ -66,6 +66,7 @@ void CommHttpManager::checkAd(const std::string& uuid, double publisherRevenue, 
         [action = std::move(action)](bool ok, const std::string& msg, std::optional<protocol::CheckAdInfo> data) {
             if (!ok) engine::Log::warn(kTag, "ad check not done: " + msg);
             if (ok && data) reportKeyEvent(*data);
+            if (ok && data && data->isValid && links().videoConfirmed) links().videoConfirmed();
             if (action) action(ok && data.has_value(), ok ? std::move(data) : std::nullopt);
         });
 }

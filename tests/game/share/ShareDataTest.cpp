@@ -90,6 +90,20 @@ TEST_F(ShareTest, AVideoReportsToTheMasterAndWhileTheDayAllowsToTheMastersMaster
     }
 }
 
+TEST_F(ShareTest, EachVideoTheServerConfirmsIsReported) {
+    M::AllDisipleData.master_id = 7;
+    struct Case {
+        bool valid;
+        std::size_t reports;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 1}, Case{true, 2}}) {
+        server().answer("/en/check/imp_callback", 0, {{"isValid", c.valid}, {"money", c.valid ? "0.35" : "0"}});
+        CommHttpManager::Instance().checkAd("imp-" + std::to_string(reports().size()) + (c.valid ? "v" : "x"), 0.1, nullptr);
+        settle();
+        EXPECT_EQ(reports().size(), c.reports) << (c.valid ? "confirmed" : "refused");
+    }
+}
+
 TEST_F(ShareTest, WithoutAMasterAVideoReportsNothing) {
     M::AllDisipleData.source_id = 3;
     M::AddLookRvCount();

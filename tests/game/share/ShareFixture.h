@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/app/Wiring.h"
 #include "game/net/CommHttpDataManager.h"
 #include "game/share/NewShareDataManger.h"
 #include "game/share/ShareApi.h"
@@ -21,6 +22,7 @@ class ShareTest : public nettest::NetTest {
 protected:
     void SetUp() override {
         NetTest::SetUp();
+        WireGame();  // the hooks the reset cleared, as the game wires them at start
         CommLoginResponse user;
         user.ID = 42;
         CommHttpDataManager::Instance().saveUserInfo(user);
