@@ -1,5 +1,7 @@
 #include "game/services/ads/AdBookkeeping.h"
 
+#include <random>
+
 #include "engine/loop/Engine.h"
 #include "engine/ui/RectTransform.h"
 #include "game/config/SysConfig.h"
@@ -14,11 +16,13 @@ double clockNow() {
 
 std::string newUuid() {
     static const char* digits = "0123456789abcdef";
-    engine::Engine* e = engine::Engine::current();
     std::string out(32, '0');
-    if (!e) return out;
-    auto& gen = e->random().generator();
-    uint64_t hi = gen(), lo = gen();
+    // An impression id names a video to the server for good, so it comes from the system's
+    // entropy: the engine's generator repeats its fixed seed in every headless run, and the
+    // server refuses an id it has seen.
+    std::random_device device;
+    auto draw64 = [&device] { return (uint64_t(device()) << 32) ^ uint64_t(device()); };
+    uint64_t hi = draw64(), lo = draw64();
     // Version 4, variant 1, as a random GUID is.
     hi = (hi & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
     lo = (lo & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
