@@ -1,6 +1,7 @@
 #include "game/share/Share.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "engine/net/Http.h"
 #include "game/data/LocalStore.h"
 #include "game/framework/util/Singletons.h"
+#include "game/framework/util/TimeUtils.h"
 #include "game/net/HttpSupport.h"
 #include "game/net/ShareHttp.h"
 #include "game/share/NewShareDataManger.h"
@@ -96,6 +98,87 @@ void ShareManager::bindMaster(const std::string& masterId, std::function<void(bo
                                       if (callBack) callBack(bound);
                                       if (ok) ShareApi::GetDisciple(nullptr);
                                   });
+}
+
+namespace {
+protocol::ContributionRequest earlierRequest() {
+    protocol::ContributionRequest r;
+    r.user_id = std::atoi(ShareDataManager::getUserId().c_str());
+    r.app_id = std::atoi(ShareDataManager::getAppId().c_str());
+    r.master_id = ShareDataManager::getMasterId();
+    r.t = std::chrono::duration_cast<std::chrono::seconds>(TimeUtils::Now().time_since_epoch()).count();
+    return r;
+}
+ShareHttpClient::Headers earlierHeaders() {
+    return {{std::string(protocol::wire::kHeaderLang), std::string(protocol::wire::kLangValue)},
+            {std::string(protocol::wire::kHeaderPackage), ShareManager::applicationId},
+            {std::string(protocol::wire::kHeaderContentType), std::string(protocol::wire::kContentTypeValue)},
+            {std::string(protocol::wire::kHeaderAppId), ShareDataManager::getAppId()}};
+}
+void sendContribution(const protocol::ContributionRequest& r, std::function<void(bool)> action) {
+    ShareHttpClient* c = ShareHttpClient::instance();
+    if (!c) {
+        if (action) action(false);
+        return;
+    }
+    c->POST<protocol::EffectData>(
+        "/" + std::string(protocol::wire::kSetContribution),
+        [action = std::move(action)](bool ok, std::optional<protocol::EffectData> d) {
+            if (action) action(ok && d && d->effect != 0);
+        },
+        protocol::toText(r), earlierHeaders());
+}
+}  // namespace
+
+void ShareHttpManager::getDiscipleList(std::function<void(std::optional<protocol::DiscipleResponseContent>, bool)> action) {
+    ShareHttpClient* c = ShareHttpClient::instance();
+    if (!c) {
+        if (action) action(std::nullopt, false);
+        return;
+    }
+    protocol::DiscipleRequest r{std::atoi(ShareDataManager::getUserId().c_str()), std::atoi(ShareDataManager::getAppId().c_str())};
+    c->POST<protocol::DiscipleResponseContent>(
+        "/" + std::string(protocol::wire::kDiscipleList),
+        [action = std::move(action)](bool ok, std::optional<protocol::DiscipleResponseContent> d) {
+            if (action) action(std::move(d), ok);
+        },
+        protocol::toText(r), earlierHeaders());
+}
+
+void ShareHttpManager::setContribution(const std::string& contributionVal, int status, int receiveAwardNum,
+                                       std::function<void(bool)> action) {
+    protocol::ContributionRequest r = earlierRequest();
+    r.contribution_val = std::atoi(contributionVal.c_str());
+    r.status = status == -1 ? 0 : status;
+    r.receive_award_num = receiveAwardNum;
+    sendContribution(r, std::move(action));
+}
+
+void ShareHttpManager::setContribution(int userId, int masterId, std::function<void(bool)> action) {
+    protocol::ContributionRequest r = earlierRequest();
+    r.user_id = userId;
+    r.master_id = masterId;
+    r.contribution_val = 0;
+    r.status = 3;
+    sendContribution(r, std::move(action));
+}
+
+void ShareManager::activation(std::function<void(bool)> action) {
+    if (ShareDataManager::getMasterId() == 0 || LocalStore::getInt("key_is_active", 0) == 1) return;
+    ShareHttpManager::setContribution("0", 2, LocalStore::getInt("key_receive_reward_num", 0),
+                                      [action = std::move(action)](bool ok) {
+                                          if (ok) LocalStore::setInt("key_is_active", 1);
+                                          if (action) action(ok);
+                                      });
+}
+
+void ShareManager::addContribute(const std::string& value, std::function<void(bool)> action) {
+    if (ShareDataManager::getMasterId() == 0 || LocalStore::getInt("key_is_active", 0) != 1) return;
+    ShareHttpManager::setContribution(value, -1, LocalStore::getInt("key_receive_reward_num", 0), std::move(action));
+}
+
+void ShareManager::setReceiveNum() {
+    ShareHttpManager::setContribution("0", -1, LocalStore::getInt("key_receive_reward_num", 0), nullptr);
 }
 
 void Share::init() {

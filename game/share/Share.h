@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "protocol/InviteRecords.h"
 
 class InstallAttribution {
 public:
@@ -43,6 +45,17 @@ public:
     static void setAppId(const std::string& id);
 };
 
+// The earlier calls, through the legacy share client (ShareHttpClient: wrapper code 0 succeeds).
+class ShareHttpManager {
+public:
+    static void getDiscipleList(std::function<void(std::optional<protocol::DiscipleResponseContent>, bool)> action);
+    // contributionVal as decimal text; status -1 sends 0. action(true) when the server booked it.
+    static void setContribution(const std::string& contributionVal, int status, int receiveAwardNum,
+                                std::function<void(bool)> action);
+    // The prize-pool report: apprentice userId used by master masterId (status 3, nothing booked).
+    static void setContribution(int userId, int masterId, std::function<void(bool)> action);
+};
+
 class ShareManager {
 public:
     static inline std::string applicationId;
@@ -53,6 +66,11 @@ public:
                      const std::string& appPackage, bool log);
     // Binds this player to `masterId` (decimal text); callBack(true) when the server bound it.
     static void bindMaster(const std::string& masterId, std::function<void(bool)> callBack);
+    // With a master and not yet active: reports the activation and stores it.
+    static void activation(std::function<void(bool)> action);
+    // With a master and active: reports a contribution.
+    static void addContribute(const std::string& value, std::function<void(bool)> action);
+    static void setReceiveNum();
 };
 
 class Share : public engine::Component {

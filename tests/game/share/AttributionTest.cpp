@@ -69,5 +69,30 @@ TEST_F(Attribution, ALoginAsksTheAttributionOnlyWithoutAMaster) {
     EXPECT_EQ(server().count("/en/get/contribution"), 2u) << "each login runs the start-up sequence";
 }
 
+TEST_F(Attribution, TheEarlierInterfaceActivatesOnceAndThenReports) {
+    auto sdk = std::make_shared<FixedAttribution>();
+    InstallAttribution::set(sdk);
+    shareAnswer("/en/set/contribution", {{"effect", 1}});
+    ShareDataManager::setMasterId(7);
+    ShareManager::init("101", "42", "", "com.shoplink.game", false);
+    EXPECT_EQ(sdk->asked, 0) << "a stored master needs no attribution";
+    ShareManager::addContribute("15", nullptr);  // not active yet: nothing
+    std::optional<bool> activated;
+    ShareManager::activation([&](bool ok) { activated = ok; });
+    ASSERT_TRUE(run([&] { return activated.has_value(); }));
+    EXPECT_TRUE(*activated);
+    ShareManager::activation(nullptr);  // once
+    ShareManager::addContribute("15", nullptr);
+    settle();
+    auto sent = reports();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["status"], 2);
+    EXPECT_EQ(sent[0]["contribution_val"], 0);
+    EXPECT_EQ(sent[1]["status"], 0);
+    EXPECT_EQ(sent[1]["contribution_val"], 15);
+    EXPECT_EQ(sent[1]["master_id"], 7);
+    EXPECT_EQ(seenLast("/en/set/contribution").header("Pkg-Name"), "com.shoplink.game");
+}
+
 }  // namespace
 }  // namespace sharetest
