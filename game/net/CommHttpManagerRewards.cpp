@@ -100,13 +100,13 @@ void CommHttpManager::addRvCount() {
     ++rvCountCalls_;
     ThreadManager::runOnMainThread([] {
         CommHttpManager& self = CommHttpManager::Instance();
-        protocol::ZeroCacheInfo& MZeroCacheInfo = self.MZeroCacheInfo;
-        LogUtil::Log("今天看广告次数", std::to_string(MZeroCacheInfo.dayRvCount));
+        protocol::ZeroCacheInfo& counter = self.MZeroCacheInfo;
+        LogUtil::Log("今天看广告次数", std::to_string(counter.dayRvCount));
         const int limit = CommHttpDataManager::Instance().getCommConfig().rv_amount_limit;
-        if (MZeroCacheInfo.dayRvCount >= limit) return;
-        ++MZeroCacheInfo.dayRvCount;
-        if (MZeroCacheInfo.dayRvCount == limit) DotManager::Instance().sendEvent("RV_limit", DottingType::Tga);
-        self.saveUserCache(ZERO_CACHE_KEY, netsupport::recordText(MZeroCacheInfo));
+        if (counter.dayRvCount >= limit) return;
+        ++counter.dayRvCount;
+        if (counter.dayRvCount == limit) DotManager::Instance().sendEvent("RV_limit", DottingType::Tga);
+        self.saveUserCache(ZERO_CACHE_KEY, netsupport::recordText(counter));
     });
 }
 

@@ -47,7 +47,7 @@ bool RedBagAdDue(int n, int k) { return n >= 1 && k != 0 && n % k == 0; }
 
 bool RedBagOffersWithdraw(const std::vector<protocol::LeaveCount>& leaveNum, Decimal balance) {
     for (const protocol::LeaveCount& tier : leaveNum)
-        if (tier.count > 0) return balance >= tier.money;
+        if (tier.count > 0 && balance >= tier.money) return true;
     return false;
 }
 

@@ -28,8 +28,8 @@ class Text;
 // when n is a multiple of k; 0 never, 1 and -1 every time.
 bool RedBagAdDue(int n, int k);
 
-// Whether the opened envelope offers the withdraw button: the first tier with withdrawals left
-// (count above 0) is one the balance has reached.
+// Whether the opened envelope offers the withdraw button: some tier with withdrawals left (count
+// above 0) is one the balance has reached.
 bool RedBagOffersWithdraw(const std::vector<protocol::LeaveCount>& leaveNum, Decimal balance);
 
 class Panel_RedBag : public PanelBase, public IMsgSender {

@@ -41,7 +41,7 @@ TEST(RedBagRule, AnInterstitialIsDueOnMultiplesOfK) {
     }
 }
 
-TEST(RedBagRule, TheFirstTierWithWithdrawalsLeftDecidesTheWithdrawButton) {
+TEST(RedBagRule, ATierWithWithdrawalsLeftThatTheBalanceReachedOffersTheWithdrawButton) {
     auto yuan = [](const char* t) { return *Decimal::parse(t); };
     const std::vector<protocol::LeaveCount> tiers = {{yuan("0.3"), 0}, {yuan("0.3"), 2}};
     struct Case {
@@ -54,6 +54,8 @@ TEST(RedBagRule, TheFirstTierWithWithdrawalsLeftDecidesTheWithdrawButton) {
         {"balance at the first open tier", tiers, "0.30", true},
         {"balance a cent short", tiers, "0.29", false},
         {"a used-up cheaper tier is passed over", {{yuan("0.1"), 0}, {yuan("1"), 1}}, "0.50", false},
+        {"a later open tier the balance reached", {{yuan("0.3"), 1}, {yuan("0.1"), 2}}, "0.20", true},
+        {"unlimited tiers are not counted", {{yuan("0.1"), -1}}, "5", false},
         {"no tiers", {}, "100", false},
     };
     for (const Case& c : cases) {
