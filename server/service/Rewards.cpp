@@ -211,18 +211,28 @@ Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
             if (count) count->fetch_sub(1);
         }
     } slot;
+    // The settings the pay needs are read with the callback, so the write transaction only
+    // reads rows it decides on.
+    PayContext context;
     for (;;) {
         auto seen = guarded("ad check", [&]() -> Outcome<std::optional<store::AdCallbackRow>> {
             return store_.read([&](store::Queries& q) -> Outcome<std::optional<store::AdCallbackRow>> {
                 std::int64_t user = 0;
                 if (Status s = checkSession(q, caller, clock_.now(), &user); !s.ok())
                     return Outcome<std::optional<store::AdCallbackRow>>::failure(std::move(s));
-                return Outcome<std::optional<store::AdCallbackRow>>::success(
-                    store::RewardQueries(q.tx()).callback(r.uniqId));
+                auto c = store::RewardQueries(q.tx()).callback(r.uniqId);
+                if (c && !c->paid()) {
+                    context.limit = limitIn(q);
+                    context.shares = sharesIn(q);
+                }
+                return Outcome<std::optional<store::AdCallbackRow>>::success(std::move(c));
             });
         });
         if (!seen.ok()) return R::failure(seen.status);
-        if (seen.value) break;
+        if (seen.value) {
+            context.callback = std::move(*seen.value);
+            break;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             return R::success(invalid("check: no confirmed callback for the impression", caller.userId));
         if (!waited) {
@@ -238,66 +248,96 @@ Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
             left, std::chrono::milliseconds(std::max(1, options_.checkPollMs))));
     }
-    return payImpression(caller, caller.userId, r);
+    return payImpression(caller.userId, r, context);
 }
 
-Outcome<Grant> Rewards::payImpression(const Caller& caller, std::int64_t userId, const AdCheckRequest& r) {
+Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest& r, const PayContext& context) {
     using R = Outcome<Grant>;
+    const store::AdCallbackRow& seen = context.callback;
+    // Who the network confirmed the impression for and whether it is a test never change once
+    // stored; the session was checked with the read of the row.
+    if (seen.userId != userId) return R::success(invalid("check: the impression was confirmed for another user", userId));
+    if (!seen.paid() && (seen.isTest || r.isTest == 1) && !options_.testMode)
+        return R::success(invalid("check: test impression outside test mode", userId));
+
     std::string why;
+    // Set when the impression turned out paid inside the write: the re-run answers as a repeat.
+    bool paidMeanwhile = seen.paid();
+    auto repeat = [&](store::Queries& q, std::int64_t day) -> R {
+        auto c = store::RewardQueries(q.tx()).callback(r.uniqId);
+        if (!c || !c->paid()) throw store::RetryTransaction{};
+        // The same check again (a lost answer): the first answer, nothing paid.
+        Grant g;
+        g.valid = true;
+        g.amount = c->paidAmount;
+        g.account = accountIn(q, userId, day);
+        why = "check: repeat of a paid impression";
+        return R::success(std::move(g));
+    };
+    if (paidMeanwhile) {
+        auto out = guarded("ad check", [&]() -> R {
+            const std::int64_t day = serverDay(clock_.now());
+            return store_.read([&](store::Queries& q) { return repeat(q, day); });
+        });
+        if (out.ok() && !why.empty()) refused(why, userId);
+        return out;
+    }
+
+    // The amount and its coins are worked out before the writer is taken.
+    const std::int64_t amount = videoAmount(seen.revenue);
+    if (amount <= 0 || amount > Wallet::kMaxEntryUnits)
+        return R::failure(Code::Unavailable, "check: the video amount is out of the ledger's range");
+    const std::int64_t coins = protocol::rewards::moneyToCoins(Decimal::fromUnits(amount));
     auto out = guarded("ad check", [&]() -> R {
         const std::int64_t now = clock_.now();
         const std::int64_t day = serverDay(now);
         return store_.write([&](store::Queries& q) -> R {
             why.clear();
-            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
+            if (paidMeanwhile) return repeat(q, day);
             store::RewardQueries rq(q.tx());
-            auto c = rq.callback(r.uniqId);
-            if (!c) throw store::RetryTransaction{};
             auto no = [&](std::string_view reason) {
                 why = reason;
                 Grant g;
                 g.refusal = std::string(reason);
                 return R::success(std::move(g));
             };
-            if (c->userId != userId) return no("check: the impression was confirmed for another user");
-            if (c->paid()) {
-                // The same check again (a lost answer): the first answer, nothing paid.
-                Grant g;
-                g.valid = true;
-                g.amount = c->paidAmount;
-                g.account = accountIn(q, userId, day);
-                why = "check: repeat of a paid impression";
-                return R::success(std::move(g));
-            }
-            if ((c->isTest || r.isTest == 1) && !options_.testMode) return no("check: test impression outside test mode");
             auto user = q.user(userId);
             if (!user) return no("check: unknown user");
             if (user->isBlack == 2) return no("check: black-listed account");
-            auto count = rq.countVideo(userId, day, limitIn(q));
-            if (!count) return no("check: daily video limit reached");
-
-            const std::int64_t amount = videoAmount(c->revenue);
-            const Shares shares = sharesIn(q);
-            const std::int64_t ordinal = rq.allVideos(userId);
+            // This video is the user's next one: every count so far plus one.
+            const std::int64_t ordinal = rq.allVideos(userId) + 1;
             const std::int64_t piggy = protocol::rewards::piggyCoins(
-                protocol::rewards::moneyToCoins(Decimal::fromUnits(amount)),
-                protocol::rewards::piggyPercent(ordinal, shares.start, shares.end));
-            if (!rq.markPaid(r.uniqId, {amount, r.rvValue.units(), day, piggy}, now)) throw store::RetryTransaction{};
-            rq.addDayPaid(userId, day, amount, piggy);
-            auto paid = Wallet::applyIn(q, userId, amount, rewardreason::kImpression, r.uniqId, now);
-            if (!paid.ok()) throw std::runtime_error("ledger refused an impression credit: " + paid.status.message);
+                coins, protocol::rewards::piggyPercent(ordinal, context.shares.start, context.shares.end));
+            auto totals = rq.countPaidVideo(userId, day, context.limit, amount, piggy);
+            if (!totals) return no("check: daily video limit reached");
+            // The once-only rule: only an unpaid row changes. Paid by a concurrent check since
+            // the read: undo the count and answer as a repeat.
+            if (!rq.markPaid(r.uniqId, {amount, r.rvValue.units(), day, piggy}, now)) {
+                paidMeanwhile = true;
+                throw store::RetryTransaction{};
+            }
+            // The credit and its ledger entry (what Wallet::applyIn runs, without the look-ups
+            // made above; the paid mark keys the entry's once-only rule, the ledger key backs it).
+            auto wallet = rq.creditWallet(userId, amount, Wallet::kMaxBalanceUnits, now);
+            if (!wallet) {
+                q.ensureWallet(userId, now);
+                wallet = rq.creditWallet(userId, amount, Wallet::kMaxBalanceUnits, now);
+            }
+            if (!wallet) throw std::runtime_error("ledger refused an impression credit: balance would exceed its limit");
+            store::LedgerEntry entry{0, userId, amount, wallet->balance, std::string(rewardreason::kImpression),
+                                     std::string(r.uniqId), now};
+            if (!q.insertLedger(entry)) throw store::RetryTransaction{};
             // The count the client reads back at start-up; it never goes below what was paid.
             int clientCount = 0;
-            for (const auto& e : q.cache(userId, protocol::wire::kCacheTable, now))
-                if (e.key == kZeroCacheKey)
-                    clientCount = protocol::parse<protocol::ZeroCacheInfo>(e.value).value_or(protocol::ZeroCacheInfo{}).dayRvCount;
-            protocol::ZeroCacheInfo zero{static_cast<int>(std::max<std::int64_t>(clientCount, *count))};
+            if (auto text = rq.cacheValue(userId, protocol::wire::kCacheTable, kZeroCacheKey, now))
+                clientCount = protocol::parse<protocol::ZeroCacheInfo>(*text).value_or(protocol::ZeroCacheInfo{}).dayRvCount;
+            protocol::ZeroCacheInfo zero{static_cast<int>(std::max<std::int64_t>(clientCount, totals->videos))};
             q.putCache(userId, protocol::wire::kCacheTable, kZeroCacheKey, protocol::toText(zero),
                        nextMidnight(now, service_.dayUtcOffsetMinutes), now);
             Grant g;
             g.valid = true;
             g.amount = amount;
-            g.account = accountIn(q, userId, day);
+            g.account = {std::move(*user), *wallet, totals->videos, totals->amount};
             return R::success(std::move(g));
         });
     });

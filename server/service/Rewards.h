@@ -27,6 +27,7 @@
 #include "server/service/Clock.h"
 #include "server/service/Options.h"
 #include "server/service/Status.h"
+#include "server/store/RewardQueries.h"
 #include "server/store/Store.h"
 
 namespace server::service {
@@ -138,7 +139,13 @@ private:
     std::int64_t limitIn(store::Queries& q);
     Shares sharesIn(store::Queries& q);
     RewardAccount accountIn(store::Queries& q, std::int64_t userId, std::int64_t day);
-    Outcome<Grant> payImpression(const Caller& caller, std::int64_t userId, const AdCheckRequest& request);
+    // What the read before the pay saw: the callback row and the settings in force.
+    struct PayContext {
+        store::AdCallbackRow callback;
+        std::int64_t limit = 0;
+        Shares shares;
+    };
+    Outcome<Grant> payImpression(std::int64_t userId, const AdCheckRequest& request, const PayContext& context);
 
     store::Store& store_;
     const Clock& clock_;

@@ -123,37 +123,47 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
     if (!row && deviceCheck_ && (checked.did.empty() || !deviceCheck_->normal(checked.did)))
         return refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
 
-    // Then the wallet, the day's slots, the debit and the record in one write transaction.
+    // Then the wallet, the day's slots, the debit and the record in one write transaction. The
+    // reference and the refusals' order are settled before the writer is taken.
+    const std::string ref = "wd" + std::to_string(caller.userId) + "-" + std::to_string(r.t) + "-" + std::to_string(units);
+    int runs = 0;
     auto recorded = row ? looked : guarded("withdrawal", [&]() -> R {
         const std::int64_t now = clock_.now();
         const std::int64_t day = serverDay(now);
         return store_.write([&](store::Queries& q) -> R {
             row.reset();
             store::WithdrawQueries wq(q);
-            if (auto first = wq.byKey(caller.userId, units, r.t)) {  // a repeat that came in meanwhile
-                row = first;
-                WithdrawAnswer a = answerOf(*first);
-                a.repeated = true;
-                return R::success(std::move(a));
+            // The read above found no application under this key. A re-run comes from a taken key
+            // or slot, or a lost group: a repeat may have come in meanwhile.
+            if (runs++ > 0) {
+                if (auto first = wq.byKey(caller.userId, units, r.t)) {
+                    row = first;
+                    WithdrawAnswer a = answerOf(*first);
+                    a.repeated = true;
+                    return R::success(std::move(a));
+                }
             }
-            auto wallet = q.wallet(caller.userId);
-            if (!wallet || wallet->balance < units) return refuse(wdcode::kBalance, "余额不足");
-            const std::int64_t dayCount = wq.dayCount(caller.userId, day);
-            const std::int64_t tierCount = wq.dayTierCount(caller.userId, day, units);
-            if (dayCount >= options_.maxPerDay || (checked.tierCount >= 0 && tierCount >= checked.tierCount))
-                return refuse(wdcode::kDayLimit, "当日次数达到上限");
-            if (checked.black) return refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
+            const auto counts = wq.dayCounts(caller.userId, day, units);
+            std::optional<R> refusal;
+            if (counts.all >= options_.maxPerDay || (checked.tierCount >= 0 && counts.tier >= checked.tierCount))
+                refusal = refuse(wdcode::kDayLimit, "当日次数达到上限");
+            else if (checked.black)
+                refusal = refuse(wdcode::kBlackListed, "检测到您是不合法用户不允许提现");
             // The money goes to the account's own bound WeChat, never to an id the request names.
-            if (checked.openid.empty())
-                return R::failure(Code::Refused, "bind a WeChat account before a withdrawal");
-            if (!r.openid.empty() && r.openid != checked.openid)
-                return R::failure(Code::Refused, "openid is not the WeChat account bound to this user");
+            else if (checked.openid.empty())
+                refusal = R::failure(Code::Refused, "bind a WeChat account before a withdrawal");
+            else if (!r.openid.empty() && r.openid != checked.openid)
+                refusal = R::failure(Code::Refused, "openid is not the WeChat account bound to this user");
+            if (refusal) {
+                // A short balance is the answer that comes first.
+                auto wallet = q.wallet(caller.userId);
+                if (!wallet || wallet->balance < units) return refuse(wdcode::kBalance, "余额不足");
+                return std::move(*refusal);
+            }
 
-            const std::string ref = "wd" + std::to_string(caller.userId) + "-" + std::to_string(r.t) + "-" +
-                                    std::to_string(units);
-            // The debit and its ledger entry (the statements Wallet::applyIn runs, without the
-            // look-ups this transaction has made already). The guard in the statement keeps the
-            // balance from going below zero whatever ran since the read above.
+            // The debit and its ledger entry (the statements Wallet::applyIn runs, without its
+            // look-ups). The guard in the statement is the balance check: the balance cannot go
+            // below zero whatever ran since the read above.
             auto balance = q.applyToWallet(caller.userId, -units, Wallet::kMaxBalanceUnits, now);
             if (!balance) return refuse(wdcode::kBalance, "余额不足");
             store::LedgerEntry entry{0, caller.userId, -units, *balance, std::string(kDebitReason), ref, now};
@@ -166,8 +176,8 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
             w.clientT = r.t;
             w.openid = checked.openid;
             w.day = day;
-            w.daySeq = dayCount + 1;
-            w.tierSeq = tierCount + 1;
+            w.daySeq = counts.all + 1;
+            w.tierSeq = counts.tier + 1;
             w.approved = inlinePay;
             w.transferRef = ref;
             // The request holds its own application while it pays; a crash hands it to the
@@ -199,28 +209,30 @@ Outcome<WithdrawAnswer> Withdrawals::apply(const Caller& caller, const WithdrawR
     // Pay now. A repeat that arrives while the first request is still paying asks under the
     // same reference and gets the same outcome, so both answer alike.
     TransferResult result = gateway_.transfer(transferFor(*row));
-    auto settled = settle(*row, result, requestWorker);
+    auto settled = settleRow(*row, result, requestWorker);
     if (!settled.ok()) return R::failure(settled.status);
-    auto final = guarded("withdrawal", [&] {
-        return Outcome<std::optional<store::Withdrawal>>::success(
-            store_.read([&](store::Queries& q) { return store::WithdrawQueries(q).byId(row->id); }));
-    });
-    if (!final.ok()) return R::failure(final.status);
-    if (!final.value) return R::failure(Code::Unavailable, "withdrawal: the application vanished");
-    WithdrawAnswer a = answerOf(*final.value);
+    if (!settled.value) return R::failure(Code::Unavailable, "withdrawal: the application vanished");
+    WithdrawAnswer a = answerOf(*settled.value);
     a.repeated = recorded.value.repeated;
     return R::success(std::move(a));
 }
 
 Outcome<int> Withdrawals::settle(const store::Withdrawal& w, const TransferResult& result, std::string_view worker) {
+    auto after = settleRow(w, result, worker);
+    if (!after.ok()) return Outcome<int>::failure(std::move(after.status));
+    return Outcome<int>::success(after.value ? after.value->status : 0);
+}
+
+Outcome<std::optional<store::Withdrawal>> Withdrawals::settleRow(const store::Withdrawal& w, const TransferResult& result,
+                                                                 std::string_view worker) {
+    using R = Outcome<std::optional<store::Withdrawal>>;
     return guarded("withdrawal payout", [&] {
         const std::int64_t now = clock_.now();
-        return store_.write([&](store::Queries& q) -> Outcome<int> {
+        return store_.write([&](store::Queries& q) -> R {
             store::WithdrawQueries wq(q);
             switch (result.state) {
             case TransferState::Paid:
-                if (wq.markPaid(w.id, result.answer.payment_no, now))
-                    wq.setAnswer(w.id, wdcode::kOk, "success", "", now);
+                if (auto after = wq.markPaidAnswered(w.id, result.answer.payment_no, now)) return R::success(std::move(after));
                 break;
             case TransferState::Refused:
                 if (wq.markRefused(w.id, result.answer.err_code, now)) {
@@ -240,8 +252,7 @@ Outcome<int> Withdrawals::settle(const store::Withdrawal& w, const TransferResul
                 wq.setAnswer(w.id, wdcode::kOk, "success", "", now);
                 break;
             }
-            auto after = wq.byId(w.id);
-            return Outcome<int>::success(after ? after->status : 0);
+            return R::success(wq.byId(w.id));
         });
     });
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,9 @@ public:
 
 private:
     WithdrawAnswer answerOf(const store::Withdrawal& w) const;
+    // settle, answering the row after it (null when it vanished).
+    Outcome<std::optional<store::Withdrawal>> settleRow(const store::Withdrawal& w, const TransferResult& result,
+                                                        std::string_view worker);
     std::shared_ptr<const std::vector<protocol::WdMoneyLevel>> tiersOf(const std::string& text) const;
 
     store::Store& store_;

@@ -39,6 +39,29 @@ std::optional<std::int64_t> RewardQueries::countVideo(std::int64_t userId, std::
     return firstInt(tx_, sql::kCountAdVideo, {userId, day, limit, limit});
 }
 
+std::optional<AdDayTotals> RewardQueries::countPaidVideo(std::int64_t userId, std::int64_t day, std::int64_t limit,
+                                                         std::int64_t amount, std::int64_t piggyCoins) {
+    std::optional<AdDayTotals> out;
+    tx_.exec(sql::kCountPaidAdVideo, {userId, day, amount, piggyCoins, limit, limit},
+             [&](const Row& r) { out = AdDayTotals{r.i64(0), r.i64(1), r.i64(2)}; });
+    return out;
+}
+
+std::optional<WalletState> RewardQueries::creditWallet(std::int64_t userId, std::int64_t amount, std::int64_t ceiling,
+                                                       std::int64_t now) {
+    std::optional<WalletState> out;
+    tx_.exec(sql::kCreditWallet, {amount, amount, now, userId, amount, ceiling},
+             [&](const Row& r) { out = WalletState{r.i64(0), r.i64(1)}; });
+    return out;
+}
+
+std::optional<std::string> RewardQueries::cacheValue(std::int64_t userId, std::string_view table, std::string_view key,
+                                                     std::int64_t now) {
+    std::optional<std::string> out;
+    tx_.exec(sql::kCacheValue, {userId, table, key, now}, [&](const Row& r) { out = r.text(0); });
+    return out;
+}
+
 std::int64_t RewardQueries::dayVideos(std::int64_t userId, std::int64_t day) {
     return firstInt(tx_, sql::kAdDayVideos, {userId, day}).value_or(0);
 }

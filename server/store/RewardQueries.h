@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "server/store/Db.h"
+#include "server/store/Store.h"
 
 namespace server::store {
 
@@ -50,6 +51,17 @@ public:
     bool markPaid(std::string_view impId, const AdPaid& paid, std::int64_t now);
     // The day's count after this video, or null when the count had reached the limit.
     std::optional<std::int64_t> countVideo(std::int64_t userId, std::int64_t day, std::int64_t limit);
+    // Counts a paid video with its amount and coins; the day's totals after it, or null at the
+    // limit (nothing changed).
+    std::optional<AdDayTotals> countPaidVideo(std::int64_t userId, std::int64_t day, std::int64_t limit,
+                                              std::int64_t amount, std::int64_t piggyCoins);
+    // A positive amount onto an existing wallet; null when there is none or it would pass the
+    // ceiling. No ledger entry: the caller writes it in the same transaction.
+    std::optional<WalletState> creditWallet(std::int64_t userId, std::int64_t amount, std::int64_t ceiling,
+                                            std::int64_t now);
+    // The live value of one cache entry, not the user's whole table.
+    std::optional<std::string> cacheValue(std::int64_t userId, std::string_view table, std::string_view key,
+                                          std::int64_t now);
     std::int64_t dayVideos(std::int64_t userId, std::int64_t day);
     std::int64_t allVideos(std::int64_t userId);
     AdDayTotals dayPaid(std::int64_t userId, std::int64_t day);

@@ -40,6 +40,13 @@ inline constexpr std::string_view kMarkAdPaid =
 inline constexpr std::string_view kCountAdVideo =
     "INSERT INTO ad_days (user_id, day, videos) SELECT ?, ?, 1 WHERE ? > 0 ON CONFLICT (user_id, day) "
     "DO UPDATE SET videos = ad_days.videos + 1 WHERE ad_days.videos < ? RETURNING videos";
+// The same counting a paid video's amount and piggy-bank coins in the one statement: (user, day,
+// amount, coins, limit, limit); the day's totals after it, or no row at the limit.
+inline constexpr std::string_view kCountPaidAdVideo =
+    "INSERT INTO ad_days (user_id, day, videos, amount, piggy_coins) SELECT ?, ?, 1, ?, ? WHERE ? > 0 "
+    "ON CONFLICT (user_id, day) DO UPDATE SET videos = ad_days.videos + 1, "
+    "amount = ad_days.amount + excluded.amount, piggy_coins = ad_days.piggy_coins + excluded.piggy_coins "
+    "WHERE ad_days.videos < ? RETURNING videos, amount, piggy_coins";
 inline constexpr std::string_view kAdDayVideos = "SELECT videos FROM ad_days WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kAdAllVideos = "SELECT COALESCE(SUM(videos), 0) FROM ad_days WHERE user_id = ?";
 // The day's totals, one row: kept with the count so a check reads no history.
@@ -47,5 +54,13 @@ inline constexpr std::string_view kAddAdDayPaid =
     "UPDATE ad_days SET amount = amount + ?, piggy_coins = piggy_coins + ? WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kAdDayPaid =
     "SELECT videos, amount, piggy_coins FROM ad_days WHERE user_id = ? AND day = ?";
+// One live entry of a user's cache table: (user, table, key, now).
+inline constexpr std::string_view kCacheValue =
+    "SELECT data_v FROM user_cache WHERE user_id = ? AND table_name = ? AND data_k = ? AND expires_at > ?";
+// A credit to an existing wallet, within the ceiling: (amount, amount, now, user, amount, ceiling).
+// The new balance and credited total, or no row (no wallet yet, or the ceiling).
+inline constexpr std::string_view kCreditWallet =
+    "UPDATE wallets SET balance = balance + ?, total_credited = total_credited + ?, updated_at = ? "
+    "WHERE user_id = ? AND balance + ? <= ? RETURNING balance, total_credited";
 
 }  // namespace server::store::sql

@@ -75,6 +75,12 @@ std::int64_t WithdrawQueries::dayTierCount(std::int64_t userId, std::int64_t day
     return n;
 }
 
+WithdrawQueries::DayCounts WithdrawQueries::dayCounts(std::int64_t userId, std::int64_t day, std::int64_t amount) {
+    DayCounts n;
+    tx_.exec(sql::kDayCounts, {amount, userId, day}, [&](const Row& r) { n = {r.i64(0), r.i64(1)}; });
+    return n;
+}
+
 std::int64_t WithdrawQueries::insert(const NewWithdrawal& w, std::int64_t now) {
     std::optional<std::int64_t> id;
     Param answer = w.answerCode ? Param{*w.answerCode} : Param{nullptr};
@@ -98,6 +104,13 @@ std::vector<Withdrawal> WithdrawQueries::claim(std::string_view worker, std::int
 
 bool WithdrawQueries::markPaid(std::int64_t id, std::string_view paymentNo, std::int64_t now) {
     return tx_.exec(sql::kMarkPaid, {paymentNo, now, id}) == 1;
+}
+
+std::optional<Withdrawal> WithdrawQueries::markPaidAnswered(std::int64_t id, std::string_view paymentNo,
+                                                           std::int64_t now) {
+    auto rows = list(sql::kMarkPaidAnswered, {paymentNo, now, id});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
 }
 
 bool WithdrawQueries::markRefused(std::int64_t id, std::string_view errCode, std::int64_t now) {

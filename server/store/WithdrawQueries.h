@@ -70,12 +70,20 @@ public:
     std::vector<Withdrawal> waiting(int limit);
     std::int64_t dayCount(std::int64_t userId, std::int64_t day);
     std::int64_t dayTierCount(std::int64_t userId, std::int64_t day, std::int64_t amount);
+    struct DayCounts {
+        std::int64_t all = 0;
+        std::int64_t tier = 0;  // of the given amount
+    };
+    DayCounts dayCounts(std::int64_t userId, std::int64_t day, std::int64_t amount);
     // The new id; a taken key or slot throws StoreError(Conflict) (the transaction re-runs).
     std::int64_t insert(const NewWithdrawal& w, std::int64_t now);
     bool setAnswer(std::int64_t id, std::int64_t code, std::string_view msg, std::string_view message,
                    std::int64_t now);
     std::vector<Withdrawal> claim(std::string_view worker, std::int64_t leaseUntil, std::int64_t now, int limit);
     bool markPaid(std::int64_t id, std::string_view paymentNo, std::int64_t now);
+    // markPaid and the first answer "success" in one statement; the row after, or null when it
+    // was not under way and approved.
+    std::optional<Withdrawal> markPaidAnswered(std::int64_t id, std::string_view paymentNo, std::int64_t now);
     bool markRefused(std::int64_t id, std::string_view errCode, std::int64_t now);
     bool releaseClaim(std::int64_t id, std::string_view worker, std::int64_t retryAt, std::int64_t now);
     std::int64_t releaseWorker(std::string_view worker, std::int64_t now);

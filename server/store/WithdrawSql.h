@@ -31,7 +31,6 @@ inline constexpr std::string_view kClaimWithdrawals =
     "UPDATE withdrawals SET claimed_by = ?, lease_until = ?, attempts = attempts + 1, updated_at = ? "
     "WHERE id IN (SELECT id FROM withdrawals WHERE status = 1 AND approved = 1 AND lease_until <= ? "
     "ORDER BY id LIMIT ?) RETURNING " SHOPLINK_WD_COLUMNS;
-#undef SHOPLINK_WD_COLUMNS
 
 // Today's applications of a user, in all and of one amount: (user, day) and (user, day, amount).
 // Slots are numbered 1, 2, ... and never deleted, so the highest is the count: one look-up in
@@ -40,6 +39,11 @@ inline constexpr std::string_view kDayCount =
     "SELECT COALESCE(MAX(day_seq), 0) FROM withdrawals WHERE user_id = ? AND day = ?";
 inline constexpr std::string_view kDayTierCount =
     "SELECT COUNT(*) FROM withdrawals WHERE user_id = ? AND day = ? AND amount = ?";
+
+// Both in one walk of the day's rows: (amount, user, day).
+inline constexpr std::string_view kDayCounts =
+    "SELECT COALESCE(MAX(day_seq), 0), COALESCE(SUM(CASE WHEN amount = ? THEN 1 ELSE 0 END), 0) "
+    "FROM withdrawals WHERE user_id = ? AND day = ?";
 
 inline constexpr std::string_view kInsertWithdrawal =
     "INSERT INTO withdrawals (user_id, app_id, amount, client_t, openid, day, day_seq, tier_seq, status, approved, "
@@ -53,9 +57,17 @@ inline constexpr std::string_view kSetAnswer =
 inline constexpr std::string_view kMarkPaid =
     "UPDATE withdrawals SET status = 2, payment_no = ?, claimed_by = NULL, lease_until = 0, updated_at = ? "
     "WHERE id = ? AND status = 1 AND approved = 1";
+// Paid, with the first answer "success" unless one was given: (payment no, now, id); the row after.
+inline constexpr std::string_view kMarkPaidAnswered =
+    "UPDATE withdrawals SET status = 2, payment_no = ?, claimed_by = NULL, lease_until = 0, updated_at = ?, "
+    "answer_msg = CASE WHEN answer_code IS NULL THEN 'success' ELSE answer_msg END, "
+    "answer_message = CASE WHEN answer_code IS NULL THEN '' ELSE answer_message END, "
+    "answer_code = COALESCE(answer_code, 0) "
+    "WHERE id = ? AND status = 1 AND approved = 1 RETURNING " SHOPLINK_WD_COLUMNS;
 inline constexpr std::string_view kMarkRefused =
     "UPDATE withdrawals SET status = 3, err_code = ?, claimed_by = NULL, lease_until = 0, updated_at = ? "
     "WHERE id = ? AND status = 1";
+#undef SHOPLINK_WD_COLUMNS
 // An unknown outcome: the claim is let go, to be taken again after `retry at` by anyone.
 inline constexpr std::string_view kReleaseClaim =
     "UPDATE withdrawals SET claimed_by = NULL, lease_until = ?, updated_at = ? "
