@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -30,7 +33,15 @@ bool isSoftwareRenderer(SDL_Renderer* r) {
 }  // namespace
 
 SdlRenderTarget::SdlRenderTarget(std::shared_ptr<SdlRenderDevice> device, Mode mode)
-    : device_(std::move(device)), mode_(mode) {}
+    : device_(std::move(device)), mode_(mode) {
+#if defined(__GLIBC__)
+    // Turned and flipped copies make large surfaces for a moment, every frame. Left to itself,
+    // the C library raises its threshold for mapping big blocks after the first such free and
+    // then keeps every later one in the heap, where the process never gives it back.
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    (void)fixed;
+#endif
+}
 
 SdlRenderTarget::~SdlRenderTarget() {
     if (snapshotTexture_) SDL_DestroyTexture(snapshotTexture_);

@@ -26,8 +26,8 @@ namespace engine {
 class TtfFontRenderer final : public FontRenderer {
 public:
     using FaceLocator = std::function<FontFaces()>;
-    explicit TtfFontRenderer(FontFaces faces, std::size_t openFontLimit = 4);
-    explicit TtfFontRenderer(FaceLocator locate, std::size_t openFontLimit = 4);
+    explicit TtfFontRenderer(FontFaces faces, std::size_t openFontLimit = 2);
+    explicit TtfFontRenderer(FaceLocator locate, std::size_t openFontLimit = 2);
     ~TtfFontRenderer() override;
     TtfFontRenderer(const TtfFontRenderer&) = delete;
     TtfFontRenderer& operator=(const TtfFontRenderer&) = delete;
