@@ -86,10 +86,10 @@ J sharePanel() {
         pages.push_back(node(std::to_string(i), -760 + 380.f * i, 0, {rect(360, 630)},
                              {bg, node("RawImage", 0, 0, {rect(180, 180)})}));
     }
-    J carousel = scrollView("ShareView", "ShareView", 0, 475, 1040, 640, true, pages, "ShareContent",
+    J carousel = scrollView("ShareView", "ShareView", 0, 448, 1040, 640, true, pages, "ShareContent",
                             "ShareScrollbarHorizontal");
     carousel["children"][0]["children"][0]["components"][0]["sizeDelta"] = {1900, 640};
-    J scrollbar = node("ShareScrollbarHorizontal", 0, 142,
+    J scrollbar = node("ShareScrollbarHorizontal", 0, 122,
                        {rect(420, 14), image("Texture/Share/card", "#FFFFFF66", true, true),
                         J{{"type", "Scrollbar"}, {"direction", "LeftToRight"}, {"size", 0.2}, {"value", 0},
                           {"handleRect", "ShareScrollbarHorizontal/Handle"}}},
@@ -177,7 +177,7 @@ J sharePanel() {
                              label("CoinNumber", 40, 0, 420, 70, "0", 44, "#E0462E", "MiddleLeft", false, true)})},
                       false);
 
-    J bottomTip = node("BottomTip", 0, 112, {rect(980, 60), text("", 32, "#FFFFFF", "MiddleCenter", true)});
+    J bottomTip = node("BottomTip", 0, 94, {rect(980, 60), text("", 32, "#FFFFFF", "MiddleCenter", true)});
 
     return node("Panel_Share", 0, 0, {rect(1080, 1920)},
                 {node("BG", 0, 0, {rect(1080, 1920), image("", "#F9735B", false, true)},
@@ -189,7 +189,7 @@ J sharePanel() {
                  node("WalkingLantern", 0, 790, {rect(520, 60), image("Texture/Share/card", "#00000040", true)},
                       {label("WalkingLanternText", 0, 0, 500, 60, "", 28, "#FFFFFF", "MiddleCenter", true)}),
                  carousel, scrollbar, bottomTip,
-                 button("Btn_NowInvitation", 0, 32, 560, 100, "Texture/Share/btn_red", "立即邀请好友", 48),
+                 button("Btn_NowInvitation", 0, 22, 560, 90, "Texture/Share/btn_red", "立即邀请好友", 48),
                  numbers, grid, tasks, floating, tips, record, ranking, share});
 }
 
