@@ -19,6 +19,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -34,8 +35,15 @@
 
 namespace server::http {
 
+// A group commit takes at most one write per worker, so writes need more workers than the
+// cores alone suggest; bounded, as each worker also holds a database connection.
+inline int defaultWorkers() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(4 * cores, 8, 32);
+}
+
 struct Limits {
-    int workers = 8;
+    int workers = defaultWorkers();
     std::size_t maxConnections = 512;
     std::size_t maxBodyBytes = 4u << 20;
     int readTimeoutMs = 5000;
