@@ -51,6 +51,39 @@ TEST_F(WithdrawRules, RefusalsLeaveTheWalletAlone) {
     expectBooksBalance();
 }
 
+TEST_F(WithdrawRules, AShortBalanceIsTheAnswerBeforeEveryOtherRefusal) {
+    struct Case {
+        const char* name;
+        std::int64_t balance;  // 0.3 yuan: the first application below takes it all
+        bool blocked;
+        bool bound;
+        bool dayLimitFirst;    // take the day's only 0.3 first
+    };
+    const Case cases[] = {
+        {"day limit", kYuan * 3 / 10, false, true, true},
+        {"black-listed", 0, true, true, false},
+        {"no WeChat bound", 0, false, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Player p = player("dev-short-" + std::to_string(n++), c.balance, c.bound);
+        if (c.blocked) {
+            ASSERT_TRUE(services->accounts.setBlocked(p.id, true).ok());
+        }
+        if (c.dayLimitFirst) {
+            ASSERT_EQ(apply(p, "0.3", 1).value.code, code::kOk);
+        }
+        auto out = apply(p, "0.3", 2);
+        ASSERT_TRUE(out.ok()) << out.status.message;
+        EXPECT_EQ(out.value.code, code::kBalance);
+        EXPECT_EQ(out.value.msg, "余额不足");
+        EXPECT_EQ(out.value.id, 0);
+        EXPECT_EQ(balance(p), 0);
+    }
+    expectBooksBalance();
+}
+
 TEST_F(WithdrawRules, ExactBalanceIsEnoughAndIsPaidInsideTheRequest) {
     Player p = player("dev-exact", kYuan);
     auto out = apply(p, "1", 1000);
