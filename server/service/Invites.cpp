@@ -138,8 +138,12 @@ Outcome<int> Invites::bind(const Caller& caller, std::int64_t masterId) {
             if (!me || !master || master->appId != me->appId)
                 return R::failure(refuse(invitereason::kBindUnknown, self));
             if (serverDay(me->createdAt) != serverDay(now)) return R::failure(refuse(invitereason::kBindLate, self));
+            // Every account of the chain is held, so binds that could close a loop together
+            // cannot commit together.
+            iq.holdUser(self);
             std::int64_t up = masterId;
             for (int i = 0; i < kMaxChain; ++i) {
+                iq.holdUser(up);
                 auto rel = iq.relationOf(up);
                 if (!rel) break;
                 if (rel->masterId == self) return R::failure(refuse(invitereason::kBindLoop, self));
@@ -167,6 +171,7 @@ Outcome<int> Invites::contribute(const Caller& caller, const ContributionReport&
             store::InviteQueries iq(q);
             auto rel = iq.relationOf(self);
             if (!rel) return R::failure(refuse(invitereason::kNoMaster, self));
+            iq.holdUser(self);  // this apprentice's counts and caps, one report at a time
             std::optional<store::Relation> upper = iq.relationOf(rel->masterId);
             const bool toMaster = r.masterId == rel->masterId;
             const bool toSource = upper && r.masterId == upper->masterId && !toMaster;

@@ -19,6 +19,8 @@ std::int64_t kindValue(ContributionKind k) { return static_cast<std::int64_t>(k)
 
 }  // namespace
 
+void InviteQueries::holdUser(std::int64_t userId) { tx_.exec(sql::kHoldUser, {userId}); }
+
 bool InviteQueries::insertRelation(std::int64_t apprenticeId, std::int64_t masterId, std::int64_t now) {
     return tx_.exec(sql::kInsertRelation, {apprenticeId, masterId, now}) == 1;
 }

@@ -64,6 +64,8 @@ class InviteQueries {
 public:
     explicit InviteQueries(Queries& q) : tx_(q.tx()) {}
 
+    // See kHoldUser in InviteSql.h.
+    void holdUser(std::int64_t userId);
     // False when the apprentice has a master already.
     bool insertRelation(std::int64_t apprenticeId, std::int64_t masterId, std::int64_t now);
     std::optional<Relation> relationOf(std::int64_t apprenticeId);

@@ -47,6 +47,11 @@ inline constexpr std::string_view kLatestVisit =
     "LIMIT 1";
 inline constexpr std::string_view kPruneVisits = "DELETE FROM invite_visits WHERE visited_at < ?";
 
+// Takes the user's row for the rest of the transaction: rules that count and then insert (a day's
+// cap, the loop check of a bind) stay exact when the database isolates by snapshot, because two
+// transactions that took one row cannot both commit.
+inline constexpr std::string_view kHoldUser = "UPDATE users SET id = id WHERE id = ?";
+
 inline constexpr std::string_view kInsertRelation =
     "INSERT INTO invite_relations (apprentice_id, master_id, created_at) VALUES (?, ?, ?) "
     "ON CONFLICT (apprentice_id) DO NOTHING";
