@@ -52,9 +52,12 @@ std::string TopVideoAd::uuId() const {
 void TopVideoAd::loadAd() {
     if (adId.empty()) return;
     double now = adbook::clockNow();
+    const std::int64_t user = CommHttpDataManager::Instance().getUserInfo().ID;
     {
         std::lock_guard lock(mutex_);
-        if (isLoading_ && now - lastLoadTime_ < kLostLoadSeconds) return;
+        // A load started before the login (or a bind that moved the device to another account)
+        // would be confirmed to the old user id; that one is not waited for.
+        if (isLoading_ && now - lastLoadTime_ < kLostLoadSeconds && loadedFor_ == user) return;
         isLoading_ = false;
     }
     // The server recognises the impression by uuId in its reward callback, so a loaded ad keeps
@@ -65,10 +68,11 @@ void TopVideoAd::loadAd() {
         std::lock_guard lock(mutex_);
         if (!ready || uuId_.empty()) uuId_ = adbook::newUuid();
         uuid = uuId_;
+        loadedFor_ = user;
     }
     int appId = adbook::serverAppId();
     AdSdk::Extras extras{
-        {"UserId", std::to_string(CommHttpDataManager::Instance().getUserInfo().ID)},
+        {"UserId", std::to_string(user)},
         {"UserExtraData", std::to_string(appId) + "_" + uuid},
         {"thirdUserId", std::to_string(appId)},
         {"extraData", uuid},
@@ -87,7 +91,12 @@ void TopVideoAd::showAd(const std::string& location) {
     WrapRewardVideoAd::Instance().showAd(adId, location);
 }
 
-bool TopVideoAd::isAdReady() { return !adId.empty() && WrapRewardVideoAd::Instance().isAdReady(adId); }
+bool TopVideoAd::isAdReady() {
+    if (adId.empty() || !WrapRewardVideoAd::Instance().isAdReady(adId)) return false;
+    const std::int64_t user = CommHttpDataManager::Instance().getUserInfo().ID;
+    std::lock_guard lock(mutex_);
+    return loadedFor_ == user;
+}
 
 void TopVideoAd::onRewardVideoLoaded(const std::string& unitId) {
     LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));

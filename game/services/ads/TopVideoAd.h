@@ -9,6 +9,7 @@
 //
 // Threads: loadAd/showAd/isAdReady on the main thread; the SDK events on the SDK's thread.
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
 
     void loadAd() override;
     void showAd(const std::string& location) override;
+    // False while the loaded video names another player than the one logged in now: the network
+    // confirms a reward to the user the load named, so such a video is loaded again first.
     bool isAdReady() override;
 
     const std::string adId;
@@ -56,4 +59,5 @@ private:
     double lastLoadTime_ = 0;
     std::string location_;
     std::string uuId_;
+    std::int64_t loadedFor_ = 0;  // the user id the last load named
 };

@@ -8,6 +8,7 @@
 #include "game/cashout/WithDrawManager.h"
 #include "game/data/CommDataManager.h"
 #include "game/data/UserNetData.h"
+#include "game/net/CommHttpDataManager.h"
 #include "game/net/CommHttpManager.h"
 #include "game/services/DotManager.h"
 #include "game/services/HostHooks.h"
@@ -201,6 +202,35 @@ TEST_F(RewardedVideo, UuIdStaysFromLoadToShowAndIsNewForTheNextLoad) {
     EXPECT_EQ(u2.size(), 32u);
     EXPECT_NE(u2, u1);
     EXPECT_EQ(m.rewardAd()->uuId(), u2);
+}
+
+TEST_F(RewardedVideo, AVideoLoadedBeforeTheLoginIsLoadedAgainForTheLoggedInPlayer) {
+    // Loaded while no one was logged in: the network would confirm its reward to user 0.
+    AdManager& m = readyManager(0);
+    const std::string before = m.rewardAd()->uuId();
+    ASSERT_EQ(sdk().loadRequests().back().extras.at("UserId"), "0");
+
+    CommLoginResponse user = CommHttpDataManager::Instance().getUserInfo();
+    user.ID = 1000;
+    CommHttpDataManager::Instance().saveUserInfo(user);
+    EXPECT_FALSE(m.hasRewardAd()) << "not offered under the old user id";
+    const auto again = sdk().loadRequests().back().extras;
+    EXPECT_EQ(again.at("UserId"), "1000");
+    EXPECT_NE(again.at("extraData"), before) << "a new impression for the new load";
+    engine().stepFrames(1);
+    EXPECT_TRUE(m.hasRewardAd());
+
+    // A load still on its way when the login lands is not waited for either.
+    script().fill(5.0);
+    user.ID = 1001;
+    CommHttpDataManager::Instance().saveUserInfo(user);
+    m.rewardAd()->loadAd();
+    const int loads = sdk().loadCount(kReward);
+    user.ID = 1002;
+    CommHttpDataManager::Instance().saveUserInfo(user);
+    m.rewardAd()->loadAd();
+    EXPECT_EQ(sdk().loadCount(kReward), loads + 1);
+    EXPECT_EQ(sdk().loadRequests().back().extras.at("UserId"), "1002");
 }
 
 TEST_F(RewardedVideo, ShowReportsItsLocationAndTheRewardItsRevenue) {
