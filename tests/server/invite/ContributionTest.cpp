@@ -108,12 +108,24 @@ TEST(Contribution, NoVideoNoContribution) {
 }
 
 TEST(Contribution, WithoutTablesNothingIsBooked) {
-    InviteRig rig(/*tables=*/false);
+    InviteRig rig(InviteRig::Tables::None);
     Family f(rig);
     rig.confirmVideos(f.apprentice.id(), 3);
     EXPECT_EQ(effect(f.apprentice.contribute(f.master.id(), 10, kStart)), 0);
     EXPECT_EQ(effect(f.apprentice.contribute(f.grand.id(), 10, kStart)), 0);
     EXPECT_EQ(rig.booked(f.apprentice.id(), f.master.id(), Kind::Apprentice), 0);
+}
+
+// A fresh server must book a video for both masters without an operator setting tables first.
+TEST(Contribution, TheShippedTablesBookForBothMasters) {
+    InviteRig rig(InviteRig::Tables::Shipped);
+    Family f(rig);
+    rig.confirmVideos(f.apprentice.id(), 1);
+    EXPECT_EQ(effect(f.apprentice.contribute(f.master.id(), 10, kStart)), 1);
+    EXPECT_EQ(effect(f.apprentice.contribute(f.grand.id(), 5, kStart)), 1);
+    EXPECT_EQ(effect(f.apprentice.contribute(f.master.id(), 7, kStart + 1)), 0);
+    EXPECT_EQ(rig.booked(f.apprentice.id(), f.master.id(), Kind::Apprentice), 1);
+    EXPECT_EQ(rig.booked(f.apprentice.id(), f.grand.id(), Kind::GrandApprentice), 1);
 }
 
 TEST(Contribution, TheOneTimeAmountIsBookedOnceEvenWhenRaced) {

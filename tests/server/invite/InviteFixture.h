@@ -31,10 +31,18 @@ struct InviteRig : ServiceRig {
     std::unique_ptr<sh::GameServer> server;
     int port = 0;
 
-    explicit InviteRig(bool tables = true) {
-        if (tables) {
+    // Shipped: the tables the server seeds on a first start, as a local play gets them.
+    enum class Tables { Test, None, Shipped };
+
+    explicit InviteRig(Tables tables = Tables::Test) {
+        if (tables != Tables::Shipped) {
             Json j = Json::parse(services->config.get("config").value);
-            setShareTables(j);
+            if (tables == Tables::Test) {
+                setShareTables(j);
+            } else {
+                for (const char* k : {"share_bySon_coin", "share_byGrandSon_coin", "share_noCoin_sonVideoTime"})
+                    j[k] = nullptr;
+            }
             auto s = services->config.set("config", j.dump());
             if (!s.ok()) throw std::runtime_error(s.message);
         }
