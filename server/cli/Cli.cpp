@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "protocol/Decimal.h"
 #include "server/cli/CashOut.h"
+#include "server/cli/InviteSettings.h"
 #include "server/cli/RewardSettings.h"
 #include "server/cli/ServerSettings.h"
 #include "server/http/GameServer.h"
@@ -255,7 +256,13 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
     service::Rewards rewards(*rt->store, rt->clock, rt->services->options(), std::move(*rewardOptions));
     config.extraRoutes.push_back(
         [&rewards](httplib::Server& s, const http::Api& api) { http::installRewardRoutes(s, api, rewards); });
-    service::Invites invites(*rt->store, rt->clock, rt->services->options());
+    std::string inviteError;
+    auto inviteOptions = readInviteSettings(settingsPathOf(a), inviteError);
+    if (!inviteOptions) {
+        err << "error: " << inviteError << "\n";
+        return 1;
+    }
+    service::Invites invites(*rt->store, rt->clock, rt->services->options(), std::move(*inviteOptions));
     config.extraRoutes.push_back(
         [&invites](httplib::Server& s, const http::Api& api) { http::installShareRoutes(s, api, invites); });
 

@@ -104,7 +104,7 @@ SettingsResult parseSettings(const std::string& text, const std::string& origin)
         return result;
     }
     static const std::vector<std::string> known{"servers", "limits", "store", "sessions", "data", "day",
-                                                "withdrawal_config_keys", "withdrawal", "wechat", "rewards"};
+                                                "withdrawal_config_keys", "withdrawal", "wechat", "rewards", "invites"};
     for (auto it = root.begin(); it != root.end(); ++it)
         if (std::find(known.begin(), known.end(), it.key()) == known.end())
             result.warnings.push_back(origin + ": unknown member " + it.key() + " ignored");
