@@ -15,45 +15,18 @@
 
 namespace {
 
-struct Rgba {
-    float r, g, b, a;
-};
+using artkit::Rgba;
+using artkit::blend;
+using artkit::each;
+using artkit::roundBox;
+using artkit::mix;
 
-Rgba mix(Rgba x, Rgba y, float t) {
-    t = std::clamp(t, 0.f, 1.f);
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
-}
-
-float roundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
-    float qx = std::fabs(x - cx) - (hw - r);
-    float qy = std::fabs(y - cy) - (hh - r);
-    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
-}
 float circle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 float ellipse(float x, float y, float cx, float cy, float rx, float ry) {
     float k = std::hypot((x - cx) / rx, (y - cy) / ry);
     return (k - 1) * std::min(rx, ry);
 }
-float cover(float d) { return std::clamp(0.5f - d / 1.5f, 0.f, 1.f); }
-
-void blend(uint8_t* p, Rgba c, float k) {
-    float a = c.a * k;
-    if (a <= 0) return;
-    float da = p[3] / 255.f;
-    float oa = a + da * (1 - a);
-    auto ch = [&](int i, float v) {
-        p[i] = uint8_t(std::lround(255 * std::clamp((v * a + p[i] / 255.f * da * (1 - a)) / oa, 0.f, 1.f)));
-    };
-    ch(0, c.r);
-    ch(1, c.g);
-    ch(2, c.b);
-    p[3] = uint8_t(std::lround(255 * oa));
-}
-
-void each(engine::Image& img, const std::function<void(float, float, uint8_t*)>& fn) {
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) fn(x + 0.5f, y + 0.5f, img.pixel(x, y));
-}
+float cover(float d) { return artkit::softCover(d); }
 
 constexpr Rgba kRed{0.86f, 0.16f, 0.14f, 1};
 constexpr Rgba kDeepRed{0.58f, 0.07f, 0.08f, 1};

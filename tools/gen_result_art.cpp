@@ -11,43 +11,17 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "tools/ArtKit.h"
 
 namespace {
 
-struct Rgba {
-    float r, g, b, a;
-};
+using artkit::Rgba;
+using artkit::blend;
+using artkit::each;
+using artkit::mix;
+using artkit::roundBox;
 
-Rgba mix(Rgba x, Rgba y, float t) {
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
-}
-
-// Signed distance to a rounded box centred at (cx, cy), negative inside.
-float roundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
-    float qx = std::fabs(x - cx) - (hw - r);
-    float qy = std::fabs(y - cy) - (hh - r);
-    return std::hypot(std::max(qx, 0.f), std::max(qy, 0.f)) + std::min(std::max(qx, qy), 0.f) - r;
-}
-
-float cover(float d) { return std::clamp(0.5f - d / 1.5f, 0.f, 1.f); }
-
-// Paints "over" onto the pixel with the given coverage.
-void blend(uint8_t* p, Rgba c, float k) {
-    float a = c.a * k;
-    float da = p[3] / 255.f;
-    float oa = a + da * (1 - a);
-    if (oa <= 0) return;
-    auto ch = [&](int i, float v) { p[i] = uint8_t(std::lround(255 * std::clamp((v * a + p[i] / 255.f * da * (1 - a)) / oa, 0.f, 1.f))); };
-    ch(0, c.r);
-    ch(1, c.g);
-    ch(2, c.b);
-    p[3] = uint8_t(std::lround(255 * oa));
-}
-
-void each(engine::Image& img, const std::function<void(float, float, uint8_t*)>& fn) {
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) fn(x + 0.5f, y + 0.5f, img.pixel(x, y));
-}
+float cover(float d) { return artkit::softCover(d); }
 
 constexpr Rgba kRim{0.80f, 0.45f, 0.20f, 1};
 constexpr Rgba kCream{1.0f, 0.965f, 0.89f, 1};
