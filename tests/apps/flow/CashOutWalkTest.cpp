@@ -108,15 +108,7 @@ protected:
         if (!n) n = FindActive(&engine().scene(), name);
         if (!n) n = FindActive(&engine().persistentRoot(), name);
         ASSERT_NE(n, nullptr) << "nothing active to tap named " << name;
-        engine::Vec2 c[4];
-        n->getComponent<engine::ui::RectTransform>()->screenCorners(c);
-        const engine::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-        engine().input().simulatePointerMove(at);
-        engine().stepFrames(1);
-        engine().input().simulatePointerDown(at, engine::PointerButton::Left);
-        engine().stepFrames(1);
-        engine().input().simulatePointerUp(at, engine::PointerButton::Left);
-        engine().stepFrames(1);
+        walk::TapCentre(engine(), n);
     }
     std::string TextIn(std::string_view name) {
         engine::Node* n = Panel() ? FindActive(&Panel()->node(), name) : nullptr;

@@ -22,6 +22,7 @@
 #include "game/net/CommHttpDataManager.h"
 #include "game/net/OfflineManager.h"
 #include "game/services/DotManager.h"
+#include "tests/apps/flow/WalkFixture.h"
 #include "tests/server/ServerTestKit.h"
 #include "tests/support/EngineFixture.h"
 
@@ -76,15 +77,7 @@ protected:
     void Tap(std::string_view name) {
         engine::Node* n = engine().scene().findInChildren(name);
         ASSERT_NE(n, nullptr) << name;
-        engine::Vec2 c[4];
-        n->getComponent<engine::ui::RectTransform>()->screenCorners(c);
-        const engine::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-        engine().input().simulatePointerMove(at);
-        engine().stepFrames(1);
-        engine().input().simulatePointerDown(at, engine::PointerButton::Left);
-        engine().stepFrames(1);
-        engine().input().simulatePointerUp(at, engine::PointerButton::Left);
-        engine().stepFrames(1);
+        walk::TapCentre(engine(), n);
     }
     bool Sent(std::string_view event) {
         for (const auto& e : DotManager::Instance().sentEvents())

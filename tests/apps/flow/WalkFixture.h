@@ -49,6 +49,21 @@ inline engine::Node* FindActive(engine::Node* root, std::string_view name) {
 
 inline constexpr double kVideoSeconds = 3;
 
+// Presses and releases at the centre of n, one frame each, as a finger would.
+inline void TapCentre(engine::Engine& e, engine::Node* n) {
+    auto* rect = n ? n->getComponent<engine::ui::RectTransform>() : nullptr;
+    ASSERT_NE(rect, nullptr) << "nothing with a place on screen to tap";
+    engine::Vec2 c[4];
+    rect->screenCorners(c);
+    const engine::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    e.input().simulatePointerMove(at);
+    e.stepFrames(1);
+    e.input().simulatePointerDown(at, engine::PointerButton::Left);
+    e.stepFrames(1);
+    e.input().simulatePointerUp(at, engine::PointerButton::Left);
+    e.stepFrames(1);
+}
+
 class Walk : public testsupport::EngineTest {
 protected:
     engine::EngineConfig makeConfig() override {
@@ -106,17 +121,7 @@ protected:
             if (!n) n = FindActive(&engine().scene(), name);
         }
         ASSERT_NE(n, nullptr) << "nothing active to tap named " << name;
-        auto* rect = n->getComponent<engine::ui::RectTransform>();
-        ASSERT_NE(rect, nullptr) << name;
-        engine::Vec2 c[4];
-        rect->screenCorners(c);
-        const engine::Vec2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
-        engine().input().simulatePointerMove(at);
-        engine().stepFrames(1);
-        engine().input().simulatePointerDown(at, engine::PointerButton::Left);
-        engine().stepFrames(1);
-        engine().input().simulatePointerUp(at, engine::PointerButton::Left);
-        engine().stepFrames(1);
+        TapCentre(engine(), n);
     }
     void Tap(PanelName panel, std::string_view name) {
         PanelBase* p = Open(panel);
