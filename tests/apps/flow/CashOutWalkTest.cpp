@@ -69,9 +69,7 @@ protected:
 
         EngineTest::SetUp();
         engine::Settings& s = engine().settings();
-        s.set("server.url", "http://127.0.0.1:" + std::to_string(port));
-        s.set("sys.1.debugKey", srvtest::kTestKey);
-        s.set("sys.1.iv", srvtest::kIv);
+        walk::PointAtServer(s, port);
         s.set("sys.1.wxAPPID", "wx-test-app");
         s.set("sys.1.wxAPPSecret", "wx-test-secret");
         s.set("wx.apiUrl", standIns);

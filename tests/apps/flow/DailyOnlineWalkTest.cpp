@@ -33,6 +33,7 @@
 #include "game/services/ads/AdManager.h"
 #include "game/standins/ads/AdScreenView.h"
 #include "game/standins/ads/SimulatedAdSdk.h"
+#include "tests/apps/flow/WalkFixture.h"
 #include "tests/server/rewards/RewardFixture.h"
 #include "tests/support/EngineFixture.h"
 
@@ -70,9 +71,7 @@ protected:
     }
     void launch() {
         engine::Settings& s = engine().settings();
-        s.set("server.url", "http://127.0.0.1:" + std::to_string(rig_->port));
-        s.set("sys.1.debugKey", srvtest::kTestKey);
-        s.set("sys.1.iv", srvtest::kIv);
+        walk::PointAtServer(s, rig_->port);
         s.set("ads.sim.fill_rate", 1.0);
         s.set("ads.sim.load_latency", 0.2);
         s.set("ads.sim.video_seconds", 2.0);

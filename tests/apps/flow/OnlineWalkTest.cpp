@@ -45,9 +45,7 @@ protected:
     }
     void launch() {
         engine::Settings& s = engine().settings();
-        s.set("server.url", "http://127.0.0.1:" + std::to_string(rig_->port));
-        s.set("sys.1.debugKey", srvtest::kTestKey);
-        s.set("sys.1.iv", srvtest::kIv);
+        walk::PointAtServer(s, rig_->port);
         s.set("ads.sim.fill_rate", 1.0);
         shoplink::startGame(engine());
         engine().stepFrames(2);

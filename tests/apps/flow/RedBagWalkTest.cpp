@@ -63,9 +63,7 @@ protected:
     }
     void launch() {
         engine::Settings& s = engine().settings();
-        s.set("server.url", "http://127.0.0.1:" + std::to_string(rig_->port));
-        s.set("sys.1.debugKey", srvtest::kTestKey);
-        s.set("sys.1.iv", srvtest::kIv);
+        walk::PointAtServer(s, rig_->port);
         s.set("server.timeout", 60.0);
         s.set("ads.sim.fill_rate", 1.0);
         s.set("ads.sim.load_latency", 0.01);  // the load the desktop build asks for before the login is done before it

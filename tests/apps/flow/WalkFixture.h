@@ -33,6 +33,7 @@
 #include "game/framework/view/SceneMgr.h"
 #include "game/standins/ads/AdScreenView.h"
 #include "game/standins/ads/SimulatedAdSdk.h"
+#include "tests/server/ServerTestKit.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/Loopback.h"
 
@@ -48,6 +49,13 @@ inline engine::Node* FindActive(engine::Node* root, std::string_view name) {
 }
 
 inline constexpr double kVideoSeconds = 3;
+
+// The game talks to the game server on this loopback port, with the test app's key.
+inline void PointAtServer(engine::Settings& s, int port) {
+    s.set("server.url", "http://127.0.0.1:" + std::to_string(port));
+    s.set("sys.1.debugKey", srvtest::kTestKey);
+    s.set("sys.1.iv", srvtest::kIv);
+}
 
 // Presses and releases at the centre of n, one frame each, as a finger would.
 inline void TapCentre(engine::Engine& e, engine::Node* n) {
