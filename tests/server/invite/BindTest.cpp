@@ -86,11 +86,13 @@ TEST(Bind, RacingBindsOfOneApprenticeLeaveOneMaster) {
     std::vector<std::unique_ptr<Player>> masters;
     for (int i = 0; i < 8; ++i) masters.push_back(std::make_unique<Player>(rig.port, "m" + std::to_string(i)));
     std::atomic<int> won{0};
+    // The same account on connections of its own, logged in before the race: only the binds race.
+    std::vector<std::unique_ptr<Player>> selves;
+    for (int i = 0; i < 8; ++i) selves.push_back(std::make_unique<Player>(rig.port, "apprentice"));
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
         threads.emplace_back([&, i] {
-            Player self(rig.port, "apprentice");  // the same account, its own connection
-            if (effect(self.bind(masters[i]->id())) == 1) ++won;
+            if (effect(selves[i]->bind(masters[i]->id())) == 1) ++won;
         });
     }
     for (auto& t : threads) t.join();

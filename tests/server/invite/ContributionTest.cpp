@@ -128,14 +128,23 @@ TEST(Contribution, TheShippedTablesBookForBothMasters) {
     EXPECT_EQ(rig.booked(f.apprentice.id(), f.grand.id(), Kind::GrandApprentice), 1);
 }
 
+// Sessions of one account made before a race, so only the reports race (concurrent logins of
+// one device are another matter and may be told to try again under contention).
+std::vector<std::unique_ptr<Player>> sessionsOf(int port, const std::string& device, int n) {
+    std::vector<std::unique_ptr<Player>> out;
+    for (int i = 0; i < n; ++i) out.push_back(std::make_unique<Player>(port, device));
+    return out;
+}
+
 TEST(Contribution, TheOneTimeAmountIsBookedOnceEvenWhenRaced) {
     InviteRig rig;
     Family f(rig);
     std::atomic<int> effects{0};
+    auto sessions = sessionsOf(rig.port, "apprentice", 12);
     std::vector<std::thread> threads;
     for (int i = 0; i < 12; ++i)
         threads.emplace_back([&, i] {
-            Player self(rig.port, "apprentice");
+            Player& self = *sessions[i];
             effects += effect(self.contribute(f.master.id(), 1000, kStart + i));
         });
     for (auto& t : threads) t.join();
@@ -151,10 +160,11 @@ TEST(Contribution, ARepeatedReportIsBookedOnceEvenWhenRaced) {
     Family f(rig);
     rig.confirmVideos(f.apprentice.id(), 10);
     std::atomic<int> effects{0};
+    auto sessions = sessionsOf(rig.port, "apprentice", 12);
     std::vector<std::thread> threads;
     for (int i = 0; i < 12; ++i)
-        threads.emplace_back([&] {
-            Player self(rig.port, "apprentice");
+        threads.emplace_back([&, i] {
+            Player& self = *sessions[i];
             effects += effect(self.contribute(f.master.id(), 10, kStart + 77));
         });
     for (auto& t : threads) t.join();
@@ -170,10 +180,11 @@ TEST(Contribution, ManyVideoReportsRacingStayWithinTheCap) {
     rig.confirmVideos(f.apprentice.id(), 50);
     for (int k = 0; k < 4; ++k) ASSERT_EQ(effect(f.apprentice.contribute(f.grand.id(), 8, kStart - 10 - k)), 1);
     std::atomic<int> effects{4};
+    auto sessions = sessionsOf(rig.port, "apprentice", 10);
     std::vector<std::thread> threads;
     for (int i = 0; i < 10; ++i)
         threads.emplace_back([&, i] {
-            Player self(rig.port, "apprentice");
+            Player& self = *sessions[i];
             for (int k = 0; k < 3; ++k) effects += effect(self.contribute(f.grand.id(), 5, kStart + i * 10 + k));
         });
     for (auto& t : threads) t.join();
