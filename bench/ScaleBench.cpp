@@ -2,30 +2,41 @@
 // impression whose callback is stored) with 1 and with 3 shoplink-server processes on one
 // PostgreSQL database, and with 1 process on SQLite, under the same wrk load (64 connections in
 // all, spread evenly over the processes; 4 s a run). Each run is one Google Benchmark iteration
-// with the rate as its counter; the closing lines print the ratios and the cores.
+// with the rate as its counter; the configurations take turns, BENCH_RUNS rounds (default 3),
+// and the closing lines print the medians, their ratios, the load and the core sets.
 //
 //   bench_ScaleBench                      # starts a durable PostgreSQL of its own
 //   BENCH_PG_URL=postgresql://... bench_ScaleBench
 //
-// The server processes are the real program (BENCH_WORKERS workers each, default the
-// program's); wrk must be on PATH.
+// More processes stand for more machines, so each one gets cores of its own: every server
+// process is pinned to a disjoint set of BENCH_SERVER_CPUS cores (default 2), wrk to
+// BENCH_WRK_CPUS others (default 3) and the bench's PostgreSQL (its postmaster; the backends
+// inherit) to the rest. The 1-process runs use the first server set and the same PostgreSQL and
+// wrk sets, so the 3-process runs add only their processes' own cores. Without enough cores the
+// runs are not pinned and the closing lines say so. Each process runs BENCH_WORKERS workers
+// (default four per core of its set). wrk must be on PATH.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -61,9 +72,102 @@ std::string appKey() {
     return key;
 }
 
+int envCount(const char* name, int otherwise) {
+    const char* v = std::getenv(name);
+    return v && std::atoi(v) > 0 ? std::atoi(v) : otherwise;
+}
+
+// Which cores each part of a run may use. Disjoint sets, so that adding two server processes
+// adds their cores and takes none from PostgreSQL, wrk or the first process.
+struct Cores {
+    bool pinned = false;
+    std::string why;                        // when not pinned
+    std::vector<int> available;             // this process's cores
+    std::vector<std::vector<int>> servers;  // one per server process of the 3-process runs
+    std::vector<int> postgres, wrk;
+};
+
+const Cores& cores() {
+    static const Cores c = [] {
+        Cores out;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+            for (int i = 0; i < CPU_SETSIZE; ++i)
+                if (CPU_ISSET(i, &set)) out.available.push_back(i);
+        }
+        const int n = static_cast<int>(out.available.size());
+        int perServer = envCount("BENCH_SERVER_CPUS", 2);
+        int forWrk = envCount("BENCH_WRK_CPUS", 3);
+        // Shrink wrk's and the servers' shares until PostgreSQL keeps at least as many cores as
+        // one server process has.
+        while (3 * perServer + forWrk + perServer > n && (perServer > 1 || forWrk > 1)) {
+            if (forWrk > perServer) --forWrk;
+            else --perServer;
+        }
+        if (3 * perServer + forWrk + perServer > n) {
+            out.why = std::to_string(n) + " cores: too few for 3 server processes, PostgreSQL and wrk on cores of "
+                      "their own (5 at least); the runs share every core and the 3-to-1 ratio does not model "
+                      "separate machines";
+            return out;
+        }
+        auto take = [&, next = 0](int count) mutable {
+            std::vector<int> part(out.available.begin() + next, out.available.begin() + next + count);
+            next += count;
+            return part;
+        };
+        for (int i = 0; i < 3; ++i) out.servers.push_back(take(perServer));
+        out.wrk = take(forWrk);
+        out.postgres = take(n - 3 * perServer - forWrk);
+        out.pinned = true;
+        return out;
+    }();
+    return c;
+}
+
+// "0-2,7": a set as taskset and /proc print it.
+std::string coreText(const std::vector<int>& list) {
+    if (list.empty()) return "all";
+    std::string out;
+    for (std::size_t i = 0; i < list.size();) {
+        std::size_t j = i;
+        while (j + 1 < list.size() && list[j + 1] == list[j] + 1) ++j;
+        if (!out.empty()) out += ',';
+        out += std::to_string(list[i]);
+        if (j > i) out += '-' + std::to_string(list[j]);
+        i = j + 1;
+    }
+    return out;
+}
+
+// Restricts the calling thread (and what it forks from now on) to `list`; an empty list leaves
+// it alone. Returns the previous set for restoring.
+cpu_set_t pinThread(const std::vector<int>& list) {
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ::sched_getaffinity(0, sizeof before, &before);
+    if (list.empty()) return before;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : list) CPU_SET(c, &set);
+    if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("sched_setaffinity");
+    return before;
+}
+
 int workers() {
-    const char* w = std::getenv("BENCH_WORKERS");
-    return w && std::atoi(w) > 0 ? std::atoi(w) : server::http::Limits{}.workers;
+    const int perServer = cores().pinned ? static_cast<int>(cores().servers[0].size()) : 0;
+    return envCount("BENCH_WORKERS", perServer > 0 ? std::max(4, 4 * perServer) : server::http::Limits{}.workers);
+}
+
+int runs() { return envCount("BENCH_RUNS", 3); }
+
+double loadAverage() {
+    double one = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &one) != 1) one = 0;
+        std::fclose(f);
+    }
+    return one;
 }
 
 fs::path workDir() {
@@ -88,7 +192,11 @@ std::string pgUrl() {
         if (const char* u = std::getenv("BENCH_PG_URL")) return std::string(u);
         std::string cmd = "SHOPLINK_PG_DURABLE=1 " SHOPLINK_PG_CLUSTER " start " + clusterDir() + " 2>&1";
         std::string out;
-        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        // The postmaster inherits this thread's cores, and every backend the postmaster's.
+        cpu_set_t before = pinThread(cores().postgres);
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ::sched_setaffinity(0, sizeof before, &before);
+        if (p) {
             char line[512];
             while (std::fgets(line, sizeof line, p)) out = line;
             ::pclose(p);
@@ -99,9 +207,46 @@ std::string pgUrl() {
     return url;
 }
 
+// CPU seconds a process has used (user and system), from /proc; 0 when it is gone.
+double cpuSeconds(pid_t pid, pid_t* parent = nullptr) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    double user = 0, system = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 4 && parent) *parent = static_cast<pid_t>(std::atol(field.c_str()));
+        if (i == 14) user = std::atof(field.c_str());
+        if (i == 15) system = std::atof(field.c_str());
+    }
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The bench's PostgreSQL: its postmaster and every backend, by the postmaster's pid file.
+double postgresCpuSeconds() {
+    if (std::getenv("BENCH_PG_URL")) return 0;
+    std::string data = clusterDir() + "/data";
+    if (std::ifstream d(clusterDir() + "/datadir"); d) std::getline(d, data);
+    std::ifstream pidFile(data + "/postmaster.pid");
+    long postmaster = 0;
+    if (!(pidFile >> postmaster) || postmaster <= 0) return 0;
+    double total = cpuSeconds(static_cast<pid_t>(postmaster));
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        pid_t parent = 0;
+        const double used = cpuSeconds(static_cast<pid_t>(std::atol(name.c_str())), &parent);
+        if (parent == postmaster) total += used;
+    }
+    return total;
+}
+
 class Process {
 public:
-    explicit Process(std::vector<std::string> args) {
+    Process(std::vector<std::string> args, const std::vector<int>& cpus) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return;
         std::vector<char*> argv;
@@ -109,6 +254,12 @@ public:
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
+            if (!cpus.empty()) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                for (int c : cpus) CPU_SET(c, &set);
+                if (::sched_setaffinity(0, sizeof set, &set) != 0) ::_exit(126);
+            }
             ::dup2(out[1], 1);
             int null = ::open("/dev/null", O_WRONLY);
             if (null >= 0) ::dup2(null, 2);
@@ -132,6 +283,7 @@ public:
         }
     }
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -196,7 +348,9 @@ struct Setup {
                 args.push_back("--db");
                 args.push_back(url);
             }
-            processes.push_back(std::make_unique<Process>(args));
+            const Cores& c = cores();
+            processes.push_back(
+                std::make_unique<Process>(args, c.pinned ? c.servers[static_cast<std::size_t>(i)] : std::vector<int>{}));
         }
     }
 
@@ -247,20 +401,49 @@ Setup* setupFor(const std::string& name, bool postgres, int count) {
     return s->ready() ? s.get() : nullptr;
 }
 
-std::map<std::string, double>& rates() {
-    static std::map<std::string, double> r;
+// Every run's rate and the load average at its end, by "config/route".
+struct Sample {
+    double perSecond = 0;
+    double load = 0;
+};
+
+std::map<std::string, std::vector<Sample>>& samples() {
+    static std::map<std::string, std::vector<Sample>> r;
     return r;
 }
 
-// wrk against every process at once, the connections split evenly; the rates add up.
-double runRoute(Setup& s, bool check) {
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+struct RunOutcome {
+    double perSecond = -1;  // -1: wrk did not run
+    double serverCores = 0;  // CPU used during the run, in cores
+    double postgresCores = 0;
+};
+
+// wrk against every process at once, the connections split evenly; the rates add up. wrk's
+// threads are its cores' count in all, so the load is the same however many processes share it.
+// Every list is made before the first wrk starts, so that the runs overlap in full.
+RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key) {
     const int k = static_cast<int>(s.processes.size());
-    const int threads = k == 1 ? 4 : 2;
-    // A check's body is good once: enough fresh impressions for a fast run, none sent twice.
-    const std::size_t perThread = check ? 60000 / static_cast<std::size_t>(k * threads) : 0;
-    std::vector<std::future<benchsupport::WrkOutcome>> runs;
-    for (int p = 0; p < k; ++p) {
-        std::vector<std::vector<benchsupport::WrkRequest>> lists(static_cast<std::size_t>(threads));
+    const int wrkCores = cores().pinned ? static_cast<int>(cores().wrk.size()) : 4;
+    const int threads = std::max(1, wrkCores / k);
+    // A check's body is good once: enough fresh impressions for half as fast again as this
+    // configuration's fastest run so far, none sent twice.
+    std::size_t perThread = 0;
+    if (check) {
+        double last = 0;
+        for (const Sample& x : samples()[key]) last = std::max(last, x.perSecond);
+        const double want = std::max(60000.0, 1.5 * last * kSeconds);
+        perThread = static_cast<std::size_t>(want) / static_cast<std::size_t>(k * threads) + 1;
+    }
+    std::vector<std::vector<std::vector<benchsupport::WrkRequest>>> all(static_cast<std::size_t>(k));
+    for (auto& lists : all) {
+        lists.resize(static_cast<std::size_t>(threads));
         for (std::size_t t = 0; t < lists.size(); ++t) {
             if (check) {
                 auto ids = s.impressions(perThread);
@@ -287,22 +470,44 @@ double runRoute(Setup& s, bool check) {
                 }
             }
         }
+    }
+    auto serverCpu = [&] {
+        double total = 0;
+        for (const auto& p : s.processes) total += cpuSeconds(p->pid());
+        return total;
+    };
+    RunOutcome result;
+    const double serverBefore = serverCpu();
+    const double pgBefore = postgres ? postgresCpuSeconds() : 0;
+    std::vector<std::future<benchsupport::WrkOutcome>> runs;
+    for (int p = 0; p < k; ++p) {
         fs::path dir = workDir() / s.name / ("wrk-" + std::to_string(p));
         fs::create_directories(dir);
         benchsupport::WrkOptions o{check ? "/en/check/imp_callback" : "/en/get/userdata", kIv, std::to_string(kApp),
                                    kConnections / k, kSeconds};
         const int port = s.processes[static_cast<std::size_t>(p)]->port();
-        runs.push_back(std::async(std::launch::async, [dir, port, o, lists = std::move(lists)] {
+        runs.push_back(std::async(std::launch::async, [dir, port, o, lists = std::move(all[static_cast<std::size_t>(p)])] {
+            pinThread(cores().wrk);  // wrk is forked from this thread
             return benchsupport::runWrk(dir, port, o, lists);
         }));
     }
     double total = 0;
-    for (auto& r : runs) {
-        auto out = r.get();
-        if (!out.ran) return -1;
+    bool ran = true;
+    std::vector<benchsupport::WrkOutcome> outs;
+    for (auto& r : runs) outs.push_back(r.get());
+    // wrk writes its lists before it starts and exits after its seconds: the CPU is the run's.
+    result.serverCores = (serverCpu() - serverBefore) / kSeconds;
+    result.postgresCores = postgres ? (postgresCpuSeconds() - pgBefore) / kSeconds : 0;
+    for (const auto& out : outs) {
+        ran = ran && out.ran;
         total += out.perSecond;
+        if (check && out.answered > static_cast<long>(perThread) * threads)
+            std::printf("warning: %s sent impressions twice (%ld answers, %zu impressions)\n", key.c_str(),
+                        out.answered, perThread * static_cast<std::size_t>(threads));
+        if (out.others > 0) std::printf("warning: %s had %ld answers other than 200\n", key.c_str(), out.others);
     }
-    return total;
+    if (ran) result.perSecond = total;
+    return result;
 }
 
 void BM_Route(benchmark::State& state, std::string config, bool postgres, int count, bool check) {
@@ -312,19 +517,25 @@ void BM_Route(benchmark::State& state, std::string config, bool postgres, int co
                                                         : "server processes did not start");
         return;
     }
-    double perSecond = 0;
+    const std::string key = config + (check ? "/imp_callback" : "/userdata");
+    RunOutcome out;
     for (auto _ : state) {
-        perSecond = runRoute(*s, check);
+        out = runRoute(*s, postgres, check, key);
         state.SetIterationTime(kSeconds);
     }
-    if (perSecond < 0) {
+    if (out.perSecond < 0) {
         state.SkipWithError("wrk did not run (is it on PATH?)");
         return;
     }
-    state.counters["req_per_s"] = perSecond;
-    rates()[config + (check ? "/imp_callback" : "/userdata")] = perSecond;
+    state.counters["req_per_s"] = out.perSecond;
+    // Cores busy during the run: which side is the limit.
+    state.counters["server_cores"] = out.serverCores;
+    if (postgres) state.counters["pg_cores"] = out.postgresCores;
+    samples()[key].push_back({out.perSecond, loadAverage()});
 }
 
+// Rounds of every configuration in turn, so that a change in the machine's other load falls
+// on all of them alike.
 void registerAll() {
     struct Config {
         const char* name;
@@ -332,29 +543,53 @@ void registerAll() {
         int count;
     };
     const Config configs[] = {{"sqlite-1", false, 1}, {"pg-1", true, 1}, {"pg-3", true, 3}};
-    for (const Config& c : configs) {
-        for (bool check : {false, true}) {
-            std::string label = std::string("BM_") + (check ? "ImpCallback" : "UserData") + "/" + c.name;
-            benchmark::RegisterBenchmark(label.c_str(), BM_Route, std::string(c.name), c.postgres, c.count, check)
-                ->Iterations(1)
-                ->UseManualTime()
-                ->Unit(benchmark::kSecond);
+    for (int round = 1; round <= runs(); ++round) {
+        for (const Config& c : configs) {
+            for (bool check : {false, true}) {
+                std::string label = std::string("BM_") + (check ? "ImpCallback" : "UserData") + "/" + c.name +
+                                    "/round:" + std::to_string(round);
+                benchmark::RegisterBenchmark(label.c_str(), BM_Route, std::string(c.name), c.postgres, c.count, check)
+                    ->Iterations(1)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kSecond);
+            }
         }
     }
 }
 
 void printRatios() {
-    auto& r = rates();
-    auto ratio = [&](const std::string& a, const std::string& b) {
-        return r.count(a) && r.count(b) && r[b] > 0 ? r[a] / r[b] : 0.0;
+    auto rate = [](const std::string& key) {
+        std::vector<double> v;
+        for (const Sample& x : samples()[key]) v.push_back(x.perSecond);
+        return median(v);
     };
-    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("medians of %d runs each (req/s)\n", runs());
     for (const char* route : {"userdata", "imp_callback"}) {
-        std::printf("%-13s sqlite-1 %8.0f  pg-1 %8.0f  pg-3 %8.0f req/s   pg-3/pg-1 %.2f   pg-1/sqlite-1 %.2f\n", route,
-                    r["sqlite-1/" + std::string(route)], r["pg-1/" + std::string(route)],
-                    r["pg-3/" + std::string(route)], ratio("pg-3/" + std::string(route), "pg-1/" + std::string(route)),
-                    ratio("pg-1/" + std::string(route), "sqlite-1/" + std::string(route)));
+        const std::string r(route);
+        const double lite = rate("sqlite-1/" + r), one = rate("pg-1/" + r), three = rate("pg-3/" + r);
+        std::printf("%-13s sqlite-1 %8.0f  pg-1 %8.0f  pg-3 %8.0f   pg-3/pg-1 %.2f   pg-1/sqlite-1 %.2f\n", route, lite,
+                    one, three, ratio(three, one), ratio(one, lite));
     }
+    std::vector<double> loads;
+    for (auto& [key, list] : samples())
+        for (const Sample& x : list) loads.push_back(x.load);
+    if (!loads.empty())
+        std::printf("load average (1 min) at the runs' ends: %.1f to %.1f, median %.1f\n",
+                    *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
+                    median(loads));
+    const Cores& c = cores();
+    std::printf("cores: %zu available (%s), %d workers a process\n", c.available.size(), coreText(c.available).c_str(),
+                workers());
+    if (!c.pinned) {
+        std::printf("not pinned: %s\n", c.why.c_str());
+        return;
+    }
+    std::printf("server processes %s | %s | %s (1-process runs: the first), wrk %s, PostgreSQL %s%s\n",
+                coreText(c.servers[0]).c_str(), coreText(c.servers[1]).c_str(), coreText(c.servers[2]).c_str(),
+                coreText(c.wrk).c_str(), coreText(c.postgres).c_str(),
+                std::getenv("BENCH_PG_URL") ? " (not applied: BENCH_PG_URL names a database the bench did not start)"
+                                            : "");
 }
 
 }  // namespace
