@@ -49,6 +49,25 @@ std::string HttpClient::getEncodeUrl(const std::string& oldUrl) const {
     return HttpConstant::BaseUrl(kind) + "/" + oldUrl;
 }
 
+void HttpClient::GET(const std::string& url, std::function<void(bool, std::optional<nlohmann::json>)> callBack) {
+    engine::HttpRequest req;
+    req.url = url;
+    host_.send(std::move(req), [callBack = std::move(callBack)](engine::HttpResponse r) {
+        if (r.status != 200) {
+            engine::Log::warn("HttpClient", "网络错误>>>>" + std::to_string(r.status));
+            if (callBack) callBack(false, std::nullopt);
+            return;
+        }
+        auto j = nlohmann::json::parse(r.body, nullptr, false);
+        if (j.is_discarded()) {
+            engine::Log::error("HttpClient", "answer not readable (" + std::to_string(r.body.size()) + " bytes)");
+            return;
+        }
+        engine::Log::info("HttpClient", "返回数据>>>>" + std::to_string(r.body.size()) + " bytes");
+        if (callBack) callBack(true, std::move(j));
+    });
+}
+
 void HttpClient::send(engine::HttpMethod method, const std::string& url, const std::optional<std::string>& parameter,
                       std::function<void(const engine::HttpResponse&)> done) {
     sendLegacy(host_, "HttpClient", method, getEncodeUrl(url), parameter, true, std::move(done));

@@ -82,6 +82,12 @@ public:
 
     // The ServerType base URL + "/" + oldUrl; empty for a kind other than DEBUG and RELEASE.
     std::string getEncodeUrl(const std::string& oldUrl) const;
+
+    // A plain GET of a full URL (no headers, cipher or wrapper), for outside services: status
+    // 200 with a JSON body calls back (true, body); another status (false, null); a body that
+    // is not JSON is logged and not reported. Neither the URL nor the body is logged: both may
+    // carry credentials.
+    void GET(const std::string& url, std::function<void(bool, std::optional<nlohmann::json>)> callBack);
     std::size_t pending() const { return host_.pending(); }
 
 protected:

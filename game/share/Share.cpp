@@ -9,10 +9,17 @@
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
 #include "engine/net/Http.h"
+#include "game/config/SysConfig.h"
 #include "game/data/LocalStore.h"
+#include "game/data/MainData.h"
+#include "game/framework/msg/MsgDispatcher.h"
+#include "game/framework/msg/MsgNames.h"
+#include "game/framework/util/SettingKeys.h"
 #include "game/framework/util/Singletons.h"
 #include "game/framework/util/TimeUtils.h"
+#include "game/net/HttpClient.h"
 #include "game/net/HttpSupport.h"
+#include "game/net/LoginManager.h"
 #include "game/net/ShareHttp.h"
 #include "game/share/NewShareDataManger.h"
 #include "game/share/ShareApi.h"
@@ -193,6 +200,26 @@ void Share::getInstallFinish(const std::string& channel, const std::string& cust
     ShareManager::bindMaster(model->userId, [](bool bound) {
         engine::Log::info(kTag, std::string("bind master>>") + (bound ? "ok" : "refused"));
     });
+}
+
+void Share::getToken(const std::string& code) {
+    engine::Log::info(kTag, "登录>>>");  // never the code
+    engine::Engine* e = engine();
+    const std::string base = e ? e->settings().get(setting::WxApiUrl) : std::string();
+    if (base.empty()) {
+        engine::Log::warn(kTag, "no WeChat API address (wx.apiUrl); no token asked");
+        return;
+    }
+    const MainData* m = MainData::Instance();
+    const SysConfig& row = SysConfig::GetOrFallback(static_cast<int>(m ? m->packageType : PackageType::defaul));
+    engine::NodeRef self = &node();
+    HttpClient::Instance().GET(LoginManager::TokenUrl(base, row.wxAPPID, row.wxAPPSecret, code),
+                               [self](bool ok, std::optional<nlohmann::json> body) {
+                                   WxModel answer = body ? WxModel::fromJson(*body) : WxModel{};
+                                   answer.isSuccess = ok;
+                                   Share* share = self ? self->getComponent<Share>() : nullptr;
+                                   MsgDispatcher::SendMsg(share, msg::MsgLoginCode, {answer});
+                               });
 }
 
 void OnShareLogin(int isRegister) {

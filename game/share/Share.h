@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "game/framework/msg/IMsgSender.h"
 #include "protocol/InviteRecords.h"
 
 class InstallAttribution {
@@ -73,13 +74,18 @@ public:
     static void setReceiveNum();
 };
 
-class Share : public engine::Component {
+class Share : public engine::Component, public IMsgSender {
 public:
     static constexpr double kInstallTimeout = 10;
     std::string_view typeName() const override { return "Share"; }
     // Asks the install data; getInstallFinish follows.
     static void init();
     static void getInstallFinish(const std::string& channel, const std::string& customData);
+    // A second entry for the host's WeChat authorization code: trades it for an access token
+    // and announces the answer as "msg_login_code" (a WxModel, isSuccess = the request's
+    // success). A failed request still announces, with an empty answer, so a listener is
+    // never left waiting; a body that cannot be read announces nothing.
+    void getToken(const std::string& code);
 };
 
 // After each successful login: the invitation start-up sequence, and for a player without a
