@@ -95,15 +95,22 @@ private:
     int row_;
 };
 
-struct ResultGuard {
-    PGresult* res;
-    ~ResultGuard() {
-        if (res) PQclear(res);
-    }
-};
+using Result = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+Result noResult() { return Result(nullptr, PQclear); }
+
+bool succeeded(const PGresult* res) {
+    const ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
 
 }  // namespace
 
+// The connection runs in pipeline mode, so that what needs no answer of its own does not wait
+// for one: a transaction's BEGIN travels with its first statement (and a statement's PREPARE
+// with its first run), and a read transaction's COMMIT (or any ROLLBACK) is sent without waiting,
+// its answer read ahead of the next statement's. A read costs one round trip a statement; a
+// write, one more for its COMMIT, which is always waited for: only then is it durable.
 class PgDb::Connection final : public Tx {
 public:
     explicit Connection(const PgOptions& options) {
@@ -116,6 +123,8 @@ public:
                                                 "): " + why);
         }
         try {
+            if (PQenterPipelineMode(conn_) != 1)
+                throw StoreError(StoreErrc::Io, "postgresql: no pipeline mode: " + firstLine(PQerrorMessage(conn_)));
             // Byte columns must come back in hex; the server's default since 9.0, but a role or
             // database may set another.
             run("SET bytea_output = 'hex'");
@@ -134,8 +143,48 @@ public:
         if (conn_) PQfinish(conn_);
     }
 
-    bool broken() const { return !conn_ || PQstatus(conn_) != CONNECTION_OK; }
-    bool inTransaction() const { return conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+    bool broken() const { return !conn_ || poisoned_ || PQstatus(conn_) != CONNECTION_OK; }
+
+    // Starts a transaction: its BEGIN goes out with the first statement (none: nothing is sent).
+    void begin(const char* sql) {
+        beginPending_ = sql;
+        commitSent_ = false;
+    }
+    // Whether this transaction's COMMIT left: after that, a lost connection leaves its outcome
+    // unknown, before it the server rolled everything back.
+    bool commitSent() const { return commitSent_; }
+
+    void commit(TxMode mode) {
+        if (beginPending_) {
+            beginPending_ = nullptr;  // no statement ran: there is nothing to commit
+            return;
+        }
+        send(PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0));
+        commitSent_ = true;
+        open_ = false;
+        if (mode == TxMode::Read) {
+            // Nothing a read-only transaction did can fail to commit: its answer is read later.
+            sync();
+            ++owed_;
+            return;
+        }
+        auto results = roundTrip(1);
+        throwIfFailed(results, "COMMIT");
+    }
+
+    void rollback() noexcept {
+        beginPending_ = nullptr;
+        if (!open_ || broken()) {
+            open_ = false;
+            return;
+        }
+        open_ = false;
+        if (PQsendQueryParams(conn_, "ROLLBACK", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+            PQpipelineSync(conn_) == 1)
+            ++owed_;
+        else
+            poisoned_ = true;
+    }
 
     using Tx::exec;
     std::int64_t exec(std::string_view sql, std::span<const Param> params, const RowSink& onRow) override {
@@ -145,8 +194,16 @@ public:
         key += '\0';
         for (const Param& p : params) key += "nitb"[p.index()];
         auto it = statements_.find(key);
-        if (it == statements_.end()) it = prepare(std::move(key), sql, params);
-        const Prepared& st = it->second;
+        Prepared fresh;
+        std::string text;
+        std::vector<Oid> types;
+        if (it == statements_.end()) {
+            text = pg::statement(sql, fresh.count);
+            fresh.name = "s" + std::to_string(statements_.size() + 1);
+            for (const Param& v : params)
+                types.push_back(v.index() == 1 ? kInt8 : v.index() == 2 ? kText : v.index() == 3 ? kBytea : 0);
+        }
+        const Prepared& st = it == statements_.end() ? fresh : it->second;
         if (static_cast<int>(params.size()) != st.count)
             throw StoreError(StoreErrc::Other, "postgresql: statement wants " + std::to_string(st.count) +
                                                    " values, got " + std::to_string(params.size()));
@@ -179,30 +236,47 @@ public:
                 },
                 params[i]);
         }
-        ResultGuard res{PQexecPrepared(conn_, st.name.c_str(), static_cast<int>(n), values_.data(), lengths_.data(),
-                                       formats_.data(), 0)};
-        check(res.res, "statement");
-        if (onRow) {
-            int rows = PQntuples(res.res);
-            for (int r = 0; r < rows; ++r) onRow(PgRow(res.res, r));
+
+        int commands = 0;
+        const bool begins = beginPending_ != nullptr;
+        if (begins) {
+            send(PQsendQueryParams(conn_, beginPending_, 0, nullptr, nullptr, nullptr, nullptr, 0));
+            beginPending_ = nullptr;
+            ++commands;
         }
-        const char* changed = PQcmdTuples(res.res);
+        const bool prepares = it == statements_.end();
+        if (prepares) {
+            // A text value bound where the statement has fewer placeholders fails above with the
+            // count check; PostgreSQL would refuse the type list first, with a worse message.
+            send(PQsendPrepare(conn_, st.name.c_str(), text.c_str(), st.count, types.data()));
+            ++commands;
+        }
+        send(PQsendQueryPrepared(conn_, st.name.c_str(), static_cast<int>(n), values_.data(), lengths_.data(),
+                                 formats_.data(), 0));
+        ++commands;
+        auto results = roundTrip(commands);
+        // A BEGIN that ran opened the transaction, whatever became of the statement after it.
+        if (begins && succeeded(results[0].get())) open_ = true;
+        if (prepares && succeeded(results[static_cast<std::size_t>(commands - 2)].get()))
+            it = statements_.emplace(std::move(key), std::move(fresh)).first;
+        throwIfFailed(results, "statement");
+
+        const PGresult* res = results.back().get();
+        if (onRow) {
+            int rows = PQntuples(res);
+            for (int r = 0; r < rows; ++r) onRow(PgRow(res, r));
+        }
+        const char* changed = PQcmdTuples(const_cast<PGresult*>(res));
         std::int64_t count = 0;
         if (changed && *changed) std::from_chars(changed, changed + std::strlen(changed), count);
         return count;
     }
 
-    // A statement without values or rows (transaction control, settings).
+    // A statement without values or rows, outside any transaction (settings, locks, schemas).
     void run(const char* sql) {
-        ResultGuard res{PQexec(conn_, sql)};
-        check(res.res, sql);
-    }
-
-    void rollback() noexcept {
-        if (!broken() && inTransaction()) {
-            PGresult* res = PQexec(conn_, "ROLLBACK");
-            if (res) PQclear(res);
-        }
+        send(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        auto results = roundTrip(1);
+        throwIfFailed(results, sql);
     }
 
     void dropSchema(const std::string& schema) { run(("DROP SCHEMA IF EXISTS " + quote(schema) + " CASCADE").c_str()); }
@@ -213,19 +287,72 @@ private:
         int count = 0;
     };
 
-    std::unordered_map<std::string, Prepared>::iterator prepare(std::string key, std::string_view sql,
-                                                                std::span<const Param> params) {
-        Prepared p;
-        std::string text = pg::statement(sql, p.count);
-        p.name = "s" + std::to_string(statements_.size() + 1);
-        std::vector<Oid> types;
-        for (const Param& v : params) types.push_back(v.index() == 1 ? kInt8 : v.index() == 2 ? kText : v.index() == 3 ? kBytea : 0);
-        // A text value bound where the statement has fewer placeholders fails below with the
-        // count check; PostgreSQL would refuse the type list first, with a worse message.
-        int declared = std::min<int>(p.count, static_cast<int>(types.size()));
-        ResultGuard res{PQprepare(conn_, p.name.c_str(), text.c_str(), declared, types.data())};
-        check(res.res, "prepare");
-        return statements_.emplace(std::move(key), std::move(p)).first;
+    // A command that could not even be queued leaves the pipeline in a state nobody can read
+    // back in order: the connection is not used again.
+    void send(int queued) {
+        if (queued == 1) return;
+        poisoned_ = true;
+        throw StoreError(StoreErrc::Io, "postgresql: " + firstLine(PQerrorMessage(conn_)));
+    }
+
+    void sync() { send(PQpipelineSync(conn_)); }
+
+    // Ends what was queued with a sync and reads the answers: first those owed to earlier
+    // transactions (a COMMIT of a read, a ROLLBACK: nothing depends on them any more), then one
+    // result for each of `commands`, up to the sync. A command that failed has its error there;
+    // those after it in the same segment did not run.
+    std::vector<Result> roundTrip(int commands) {
+        sync();
+        for (; owed_ > 0 && !broken(); --owed_) (void)readSegment(1);
+        owed_ = 0;
+        return readSegment(commands);
+    }
+
+    std::vector<Result> readSegment(int commands) {
+        std::vector<Result> out;
+        for (int i = 0; i < commands; ++i) {
+            Result kept = noResult();
+            while (PGresult* r = PQgetResult(conn_)) {
+                if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                    // A sync where a command's answer belongs: an answer was not counted.
+                    PQclear(r);
+                    poisoned_ = true;
+                    break;
+                }
+                kept.reset(r);
+            }
+            out.push_back(std::move(kept));
+            if (broken()) break;
+        }
+        while (static_cast<int>(out.size()) < commands) out.push_back(noResult());
+        if (!broken()) {
+            Result sync(PQgetResult(conn_), PQclear);
+            // Anything before the sync that was not counted would shift every later answer.
+            if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) poisoned_ = true;
+        }
+        return out;
+    }
+
+    void throwIfFailed(const std::vector<Result>& results, std::string_view doing) {
+        for (const Result& r : results)
+            if (!succeeded(r.get()) && (!r || PQresultStatus(r.get()) != PGRES_PIPELINE_ABORTED)) fail(r.get(), doing);
+        if (poisoned_) throw StoreError(StoreErrc::Io, "postgresql: " + std::string(doing) + ": answers out of step");
+    }
+
+    [[noreturn]] void fail(const PGresult* res, std::string_view doing) {
+        std::string state;
+        if (res) {
+            const char* s = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            if (s) state = s;
+        }
+        std::string message = res ? firstLine(PQresultErrorMessage(res)) : firstLine(PQerrorMessage(conn_));
+        StoreErrc code = broken() ? StoreErrc::Io : state.empty() ? StoreErrc::Other : classify(state);
+        std::string what = "postgresql: ";
+        what += doing;
+        what += ": ";
+        what += message;
+        if (!state.empty()) what += " [" + state + "]";
+        throw StoreError(code, what);
     }
 
     std::string quote(const std::string& identifier) {
@@ -250,25 +377,12 @@ private:
         run(("SET search_path TO " + name).c_str());
     }
 
-    void check(PGresult* res, std::string_view doing) {
-        ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
-        std::string state;
-        if (res) {
-            const char* s = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-            if (s) state = s;
-        }
-        std::string message = res ? firstLine(PQresultErrorMessage(res)) : firstLine(PQerrorMessage(conn_));
-        StoreErrc code = broken() ? StoreErrc::Io : state.empty() ? StoreErrc::Other : classify(state);
-        std::string what = "postgresql: ";
-        what += doing;
-        what += ": ";
-        what += message;
-        if (!state.empty()) what += " [" + state + "]";
-        throw StoreError(code, what);
-    }
-
     PGconn* conn_ = nullptr;
+    bool poisoned_ = false;
+    const char* beginPending_ = nullptr;
+    bool open_ = false;        // a BEGIN ran and no COMMIT or ROLLBACK followed yet
+    bool commitSent_ = false;
+    int owed_ = 0;             // segments sent whose answers nobody waited for
     std::unordered_map<std::string, Prepared> statements_;
     // Per-call scratch, kept to spare the allocations.
     std::vector<const char*> values_;
@@ -331,29 +445,32 @@ void PgDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         }
     };
     Lease lease{*this, acquire()};
-    // See the header for why snapshot isolation is the level the rules need.
+    // See the header for why snapshot isolation is the level the rules need: it keeps money from
+    // being decided on a stale row. Nothing here may weaken it.
     const char* begin = mode == TxMode::Write ? "BEGIN ISOLATION LEVEL REPEATABLE READ"
                                               : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 
     thread_local std::minstd_rand jitter{std::random_device{}()};
-    for (int attempt = 1;; ++attempt) {
-        // A pooled connection the server closed while it sat idle (a restart, an idle time-out)
-        // fails at BEGIN, before anything ran: a fresh one takes its place, once.
-        try {
-            lease.conn->run(begin);
-        } catch (const StoreError&) {
-            if (!lease.conn->broken()) throw;
-            release(std::move(lease.conn));
-            lease.conn = acquire();
-            lease.conn->run(begin);
-        }
+    bool replaced = false;
+    for (int attempt = 1;;) {
         Connection& conn = *lease.conn;
+        conn.begin(begin);
         try {
             fn(conn);
-            conn.run("COMMIT");
+            conn.commit(mode);
             return;
         } catch (const StoreError& e) {
+            // A pooled connection the server closed while it sat idle (a restart, an idle
+            // time-out) fails at the first statement. Before the COMMIT left, the server rolled
+            // back whatever ran: a fresh connection runs it all again, once.
+            const bool lost = conn.broken() && !conn.commitSent();
             conn.rollback();
+            if (lost && !replaced) {
+                replaced = true;
+                release(std::move(lease.conn));
+                lease.conn = acquire();
+                continue;
+            }
             if (!e.retryable() || attempt >= options_.attempts) throw;
         } catch (const RetryTransaction&) {
             conn.rollback();
@@ -366,6 +483,7 @@ void PgDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         // with each one.
         int spread = 200 * std::min(attempt, 10);
         std::this_thread::sleep_for(std::chrono::microseconds(spread / 2 + static_cast<int>(jitter() % spread)));
+        ++attempt;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The backend for several server processes on one database: PostgreSQL through libpq. A pool of
-// connections, each with its own prepared statements; values travel as typed parameters (never
+// connections, each with its own prepared statements and in pipeline mode (a BEGIN, a PREPARE, a
+// read's COMMIT cost no round trip of their own); values travel as typed parameters (never
 // spliced in), bytes in binary, so any byte string round-trips.
 //
 // Isolation: REPEATABLE READ for both kinds of transaction. Every statement of a transaction

@@ -1,6 +1,7 @@
 // The PostgreSQL backend on its own: how a portable statement is rewritten, how errors map to
 // what transact() re-runs, lost updates refused under concurrency, values kept byte for byte,
-// migrations of processes starting together, and a connection the server dropped.
+// one snapshot a transaction, answers kept in step on a pipelined connection, migrations of
+// processes starting together, and a connection the server dropped.
 // The cases that need a database run in the PostgreSQL pass (SHOPLINK_TEST_PG) only.
 
 #include <gtest/gtest.h>
@@ -222,6 +223,115 @@ TEST_F(PgStore, AConcurrentUpdateIsReRunNotLost) {
     }
 }
 
+// A transaction's BEGIN travels with its first statement: the level and the read-only mark must
+// still hold, and every statement must see the one snapshot taken at the first.
+TEST_F(PgStore, EveryStatementOfATransactionSeesOneSnapshotAtItsLevel) {
+    auto db = open(20, 1);
+    auto other = open(20, 1);
+    db->transact(st::TxMode::Write, [](st::Tx& tx) {
+        tx.exec("CREATE TABLE s (id BIGINT PRIMARY KEY, n BIGINT NOT NULL)");
+        tx.exec("INSERT INTO s VALUES (1, 0)");
+    });
+    struct Case {
+        st::TxMode mode;
+        const char* readOnly;
+    };
+    const Case cases[] = {{st::TxMode::Read, "on"}, {st::TxMode::Write, "off"}};
+    std::int64_t committed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readOnly);
+        db->transact(c.mode, [&](st::Tx& tx) {
+            std::string level, readOnly;
+            std::int64_t first = -1, second = -1;
+            tx.exec("SELECT current_setting('transaction_isolation'), current_setting('transaction_read_only'), n "
+                    "FROM s WHERE id = 1",
+                    {}, [&](const st::Row& r) {
+                        level = r.text(0);
+                        readOnly = r.text(1);
+                        first = r.i64(2);
+                    });
+            other->transact(st::TxMode::Write, [&](st::Tx& o) { o.exec("UPDATE s SET n = n + 1 WHERE id = 1"); });
+            ++committed;
+            tx.exec("SELECT n FROM s WHERE id = 1", {}, [&](const st::Row& r) { second = r.i64(0); });
+            EXPECT_EQ(level, "repeatable read");
+            EXPECT_EQ(readOnly, c.readOnly);
+            EXPECT_EQ(second, first) << "the second statement saw a change committed after the first";
+        });
+    }
+    db->transact(st::TxMode::Read, [&](st::Tx& tx) {
+        tx.exec("SELECT n FROM s WHERE id = 1", {}, [&](const st::Row& r) { EXPECT_EQ(r.i64(0), committed); });
+    });
+}
+
+// Answers nobody waits for (a read's COMMIT, every ROLLBACK) are read ahead of the next
+// statement's on the same connection: whatever came before, each statement gets its own answer.
+TEST_F(PgStore, AnswersStayInStepAfterFailuresRollBacksAndReads) {
+    auto db = open(/*attempts=*/2, /*pool=*/1);
+    db->transact(st::TxMode::Write, [](st::Tx& tx) { tx.exec("CREATE TABLE k (id BIGINT PRIMARY KEY)"); });
+    auto backend = [&] {
+        std::int64_t pid = 0;
+        db->transact(st::TxMode::Read, [&](st::Tx& tx) {
+            tx.exec("SELECT pg_backend_pid()", {}, [&](const st::Row& r) { pid = r.i64(0); });
+        });
+        return pid;
+    };
+    const std::int64_t firstBackend = backend();
+    auto echo = [&](st::TxMode mode, std::int64_t value) {
+        std::int64_t got = -1;
+        db->transact(mode, [&](st::Tx& tx) { tx.exec("SELECT ?", {value}, [&](const st::Row& r) { got = r.i64(0); }); });
+        return got;
+    };
+    for (std::int64_t i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        switch (i % 6) {
+        case 0:  // fails at its first statement, prepared there too
+            EXPECT_THROW(db->transact(st::TxMode::Write, [](st::Tx& tx) { tx.exec("SELECT * FROM nowhere"); }),
+                         st::StoreError);
+            break;
+        case 1:  // fails after a statement that changed a row
+            EXPECT_THROW(db->transact(st::TxMode::Write,
+                                      [&](st::Tx& tx) {
+                                          tx.exec("INSERT INTO k VALUES (?)", {1000 + i});
+                                          tx.exec("INSERT INTO k VALUES (?)", {1000 + i});
+                                      }),
+                         st::StoreError);
+            break;
+        case 2: {  // re-run once, then done
+            int runs = 0;
+            db->transact(st::TxMode::Write, [&](st::Tx& tx) {
+                tx.exec("INSERT INTO k VALUES (?)", {i});
+                if (runs++ == 0) throw st::RetryTransaction{};
+            });
+            EXPECT_EQ(runs, 2);
+            break;
+        }
+        case 3:  // a read whose caller threw
+            EXPECT_THROW(db->transact(st::TxMode::Read,
+                                      [&](st::Tx& tx) {
+                                          tx.exec("SELECT ?", {i});
+                                          throw std::runtime_error("caller's own failure");
+                                      }),
+                         std::runtime_error);
+            break;
+        case 4:  // transactions that ran nothing
+            db->transact(st::TxMode::Read, [](st::Tx&) {});
+            db->transact(st::TxMode::Write, [](st::Tx&) {});
+            break;
+        default:
+            break;
+        }
+        EXPECT_EQ(echo(st::TxMode::Read, i), i);
+        EXPECT_EQ(echo(st::TxMode::Write, 100 + i), 100 + i);
+    }
+    std::vector<std::int64_t> kept;
+    db->transact(st::TxMode::Read, [&](st::Tx& tx) {
+        tx.exec("SELECT id FROM k ORDER BY id", {}, [&](const st::Row& r) { kept.push_back(r.i64(0)); });
+    });
+    EXPECT_EQ(kept, (std::vector<std::int64_t>{2, 8})) << "only the re-run transactions' rows, once each";
+    // Answers out of step give the connection up (and a fresh one hides it): it must be the first.
+    EXPECT_EQ(backend(), firstBackend);
+}
+
 TEST_F(PgStore, ProcessesStartingTogetherApplyEachMigrationOnce) {
     constexpr int kStarts = 6;
     std::latch go(kStarts);
@@ -273,6 +383,25 @@ TEST_F(PgStore, AConnectionTheServerDroppedIsReplaced) {
     });
     EXPECT_NE(newPid, 0);
     EXPECT_NE(newPid, pid);
+}
+
+// The connection dies in the middle of a write, before its COMMIT left: the server rolled the
+// first run back, so it is run again on a fresh connection and its rows are there once.
+TEST_F(PgStore, AWriteWhoseConnectionDiesBeforeItsCommitRunsAgainOnAFreshOne) {
+    auto db = open(/*attempts=*/1, /*pool=*/1);
+    db->transact(st::TxMode::Write, [](st::Tx& tx) { tx.exec("CREATE TABLE w (run BIGINT NOT NULL)"); });
+    int runs = 0;
+    db->transact(st::TxMode::Write, [&](st::Tx& tx) {
+        ++runs;
+        tx.exec("INSERT INTO w VALUES (?)", {std::int64_t{runs}});
+        if (runs == 1) tx.exec("SELECT pg_terminate_backend(pg_backend_pid())");
+    });
+    EXPECT_EQ(runs, 2);
+    std::vector<std::int64_t> rows;
+    db->transact(st::TxMode::Read, [&](st::Tx& tx) {
+        tx.exec("SELECT run FROM w", {}, [&](const st::Row& r) { rows.push_back(r.i64(0)); });
+    });
+    EXPECT_EQ(rows, (std::vector<std::int64_t>{2}));
 }
 
 TEST_F(PgStore, ABadAddressIsReportedAtOnceWithoutThePassword) {
