@@ -29,12 +29,17 @@ Status firstError(std::initializer_list<Status> checks) {
 
 }  // namespace
 
-Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, std::int64_t* user) {
+namespace {
+
+Status tokenShape(const Caller& caller) {
     if (caller.sessionToken.empty())
         return Status::error(Code::Unauthorized, "no Session-Token header: log in first");
     if (caller.sessionToken.size() > 256)
         return Status::error(Code::Unauthorized, "session token unknown or expired: log in again");
-    auto owner = q.sessionOwner(hashToken(caller.sessionToken), now);
+    return Status::success();
+}
+
+Status ownerCheck(const std::optional<store::SessionOwner>& owner, const Caller& caller, std::int64_t* user) {
     if (!owner || owner->appId != caller.appId)
         return Status::error(Code::Unauthorized, "session token unknown or expired: log in again");
     bool unnamed = caller.userFromSession && caller.userId == 0;
@@ -43,6 +48,29 @@ Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, s
                              "user_id " + std::to_string(caller.userId) + " is not the user of this session");
     if (user) *user = owner->userId;
     return Status::success();
+}
+
+}  // namespace
+
+Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, std::int64_t* user) {
+    if (Status s = tokenShape(caller); !s.ok()) return s;
+    return ownerCheck(q.sessionOwner(hashToken(caller.sessionToken), now), caller, user);
+}
+
+Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now,
+                    std::span<const store::Statement> alongside) {
+    if (alongside.empty()) return checkSession(q, caller, now);
+    if (Status s = tokenShape(caller); !s.ok()) return s;
+    const std::string hash = hashToken(caller.sessionToken);
+    const store::Param params[] = {std::string_view(hash), now};
+    std::optional<store::SessionOwner> owner;
+    std::vector<store::Statement> all;
+    all.reserve(alongside.size() + 1);
+    all.push_back({store::sql::kSessionUser, params,
+                   [&](const store::Row& r) { owner = store::SessionOwner{r.i64(0), r.i64(1)}; }});
+    all.insert(all.end(), alongside.begin(), alongside.end());
+    q.tx().execAll(all);
+    return ownerCheck(owner, caller, nullptr);
 }
 
 std::string Accounts::issue(store::Queries& q, std::int64_t userId, std::int64_t appId, std::int64_t now) {

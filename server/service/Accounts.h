@@ -5,6 +5,7 @@
 // the user_id they name (checkSession).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,11 @@ public:
 // Inside a transaction: Ok when the caller's token is live, of the caller's app, and its user is
 // the one the request names. *user (when given) receives the session's user.
 Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now, std::int64_t* user = nullptr);
+// The same check, with `alongside` (reads of the named user's own rows) sent with the session's
+// look-up, in one round trip on a networked database. Their rows arrive whatever the outcome:
+// the caller uses them only when the check passed.
+Status checkSession(store::Queries& q, const Caller& caller, std::int64_t now,
+                    std::span<const store::Statement> alongside);
 
 class Accounts {
 public:

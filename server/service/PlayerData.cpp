@@ -1,5 +1,8 @@
 #include "server/service/PlayerData.h"
 
+#include <array>
+#include <optional>
+
 #include "server/service/Accounts.h"
 #include "server/service/Guard.h"
 
@@ -41,10 +44,19 @@ Outcome<std::vector<store::Entry>> PlayerData::load(const Caller& caller, std::s
     return guarded("load user data", [&] {
         const std::int64_t now = clock_.now();
         return store_.read([&](store::Queries& q) -> R {
-            if (Status s = checkSession(q, caller, now); !s.ok()) return R::failure(std::move(s));
+            // The values travel with the session's look-up (one round trip on PostgreSQL).
+            std::vector<std::optional<std::string>> values(keys.size());
+            std::vector<std::array<store::Param, 2>> params(keys.size());
+            std::vector<store::Statement> reads;
+            reads.reserve(keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                params[i] = {caller.userId, std::string_view(keys[i])};
+                reads.push_back({store::sql::kGetData, params[i], [&values, i](const store::Row& r) { values[i] = r.text(0); }});
+            }
+            if (Status s = checkSession(q, caller, now, reads); !s.ok()) return R::failure(std::move(s));
             std::vector<store::Entry> out;
-            for (const std::string& k : keys)
-                if (auto v = q.data(caller.userId, k)) out.push_back({k, std::move(*v)});
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                if (values[i]) out.push_back({keys[i], std::move(*values[i])});
             return R::success(std::move(out));
         });
     });

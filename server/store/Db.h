@@ -62,12 +62,25 @@ struct RetryTransaction {};
 
 using RowSink = std::function<void(const Row&)>;
 
+// One statement of a batch (Tx::execAll).
+struct Statement {
+    std::string_view sql;
+    std::span<const Param> params;
+    RowSink onRow;  // may be empty
+};
+
 class Tx {
 public:
     virtual ~Tx() = default;
     // Runs one statement; onRow (when given) sees each result row. Returns the number of rows
     // the statement changed. Throws StoreError.
     virtual std::int64_t exec(std::string_view sql, std::span<const Param> params, const RowSink& onRow) = 0;
+
+    // Runs the statements in order, as exec one after another would; a backend across a network
+    // sends them together and waits once. The first that fails throws, and none after it ran.
+    virtual void execAll(std::span<const Statement> statements) {
+        for (const Statement& s : statements) exec(s.sql, s.params, s.onRow);
+    }
 
     std::int64_t exec(std::string_view sql, std::initializer_list<Param> params = {}, const RowSink& onRow = {}) {
         return exec(sql, std::span<const Param>(params.begin(), params.size()), onRow);

@@ -188,28 +188,110 @@ public:
 
     using Tx::exec;
     std::int64_t exec(std::string_view sql, std::span<const Param> params, const RowSink& onRow) override {
-        // Parameter kinds are part of a prepared statement: the same text bound with NULL in one
-        // place and an integer in another is two statements.
-        std::string key(sql);
-        key += '\0';
-        for (const Param& p : params) key += "nitb"[p.index()];
-        auto it = statements_.find(key);
-        Prepared fresh;
-        std::string text;
-        std::vector<Oid> types;
-        if (it == statements_.end()) {
-            text = pg::statement(sql, fresh.count);
-            fresh.name = "s" + std::to_string(statements_.size() + 1);
-            for (const Param& v : params)
-                types.push_back(v.index() == 1 ? kInt8 : v.index() == 2 ? kText : v.index() == 3 ? kBytea : 0);
-        }
-        const Prepared& st = it == statements_.end() ? fresh : it->second;
-        if (static_cast<int>(params.size()) != st.count)
-            throw StoreError(StoreErrc::Other, "postgresql: statement wants " + std::to_string(st.count) +
-                                                   " values, got " + std::to_string(params.size()));
+        const Statement one{sql, params, onRow};
+        return runAll(std::span<const Statement>(&one, 1));
+    }
 
-        // Every value goes in binary: integers as 8 big-endian bytes, text and bytes as they are
-        // (no terminating NUL needed, so a byte value may hold NULs).
+    void execAll(std::span<const Statement> statements) override {
+        if (!statements.empty()) runAll(statements);
+    }
+
+    // A statement without values or rows, outside any transaction (settings, locks, schemas).
+    void run(const char* sql) {
+        send(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
+        auto results = roundTrip(1);
+        throwIfFailed(results, sql);
+    }
+
+    void dropSchema(const std::string& schema) { run(("DROP SCHEMA IF EXISTS " + quote(schema) + " CASCADE").c_str()); }
+
+private:
+    struct Prepared {
+        std::string name;
+        int count = 0;
+    };
+
+    // Sends the statements as one segment (after the transaction's BEGIN when it is still to
+    // go), waits once, hands each its rows in order. Returns the last one's changed-row count.
+    std::int64_t runAll(std::span<const Statement> statements) {
+        struct Sent {
+            std::string key;       // set when this statement's PREPARE went with it
+            std::size_t prepareAt = 0;
+            std::size_t resultAt = 0;
+        };
+        std::vector<Sent> sent(statements.size());
+        std::size_t commands = 0;
+        const bool begins = beginPending_ != nullptr;
+        try {
+            if (begins) {
+                send(PQsendQueryParams(conn_, beginPending_, 0, nullptr, nullptr, nullptr, nullptr, 0));
+                beginPending_ = nullptr;
+                ++commands;
+            }
+            for (std::size_t i = 0; i < statements.size(); ++i) {
+                const Statement& stmt = statements[i];
+                // Parameter kinds are part of a prepared statement: the same text bound with NULL
+                // in one place and an integer in another is two statements.
+                std::string key(stmt.sql);
+                key += '\0';
+                for (const Param& p : stmt.params) key += "nitb"[p.index()];
+                auto it = statements_.find(key);
+                if (it == statements_.end()) {
+                    Prepared fresh;
+                    std::string text = pg::statement(stmt.sql, fresh.count);
+                    if (static_cast<int>(stmt.params.size()) != fresh.count) countMismatch(fresh.count, stmt.params.size());
+                    fresh.name = "s" + std::to_string(++named_);
+                    std::vector<Oid> types;
+                    for (const Param& v : stmt.params)
+                        types.push_back(v.index() == 1 ? kInt8 : v.index() == 2 ? kText : v.index() == 3 ? kBytea : 0);
+                    send(PQsendPrepare(conn_, fresh.name.c_str(), text.c_str(), fresh.count, types.data()));
+                    // Known from now on, so that a second use in this segment does not prepare it
+                    // again; forgotten below if the PREPARE fails.
+                    it = statements_.emplace(key, std::move(fresh)).first;
+                    sent[i].key = std::move(key);
+                    sent[i].prepareAt = commands++;
+                } else if (static_cast<int>(stmt.params.size()) != it->second.count) {
+                    countMismatch(it->second.count, stmt.params.size());
+                }
+                bind(stmt.params);
+                send(PQsendQueryPrepared(conn_, it->second.name.c_str(), static_cast<int>(stmt.params.size()),
+                                         values_.data(), lengths_.data(), formats_.data(), 0));
+                sent[i].resultAt = commands++;
+            }
+        } catch (...) {
+            // Queued but never synced: the segment cannot be read back; the connection is dropped.
+            if (commands > 0) poisoned_ = true;
+            throw;
+        }
+        auto results = roundTrip(static_cast<int>(commands));
+        // A BEGIN that ran opened the transaction, whatever became of the statements after it.
+        if (begins && succeeded(results[0].get())) open_ = true;
+        for (const Sent& x : sent)
+            if (!x.key.empty() && !succeeded(results[x.prepareAt].get())) statements_.erase(x.key);
+        throwIfFailed(results, "statement");
+
+        std::int64_t count = 0;
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            PGresult* res = results[sent[i].resultAt].get();
+            if (statements[i].onRow) {
+                const int rows = PQntuples(res);
+                for (int r = 0; r < rows; ++r) statements[i].onRow(PgRow(res, r));
+            }
+            const char* changed = PQcmdTuples(res);
+            count = 0;
+            if (changed && *changed) std::from_chars(changed, changed + std::strlen(changed), count);
+        }
+        return count;
+    }
+
+    [[noreturn]] static void countMismatch(int wanted, std::size_t got) {
+        throw StoreError(StoreErrc::Other, "postgresql: statement wants " + std::to_string(wanted) + " values, got " +
+                                               std::to_string(got));
+    }
+
+    // Every value goes in binary: integers as 8 big-endian bytes, text and bytes as they are (no
+    // terminating NUL needed, so a byte value may hold NULs). libpq copies them when queueing.
+    void bind(std::span<const Param> params) {
         const std::size_t n = params.size();
         values_.assign(n, nullptr);
         lengths_.assign(n, 0);
@@ -236,56 +318,7 @@ public:
                 },
                 params[i]);
         }
-
-        int commands = 0;
-        const bool begins = beginPending_ != nullptr;
-        if (begins) {
-            send(PQsendQueryParams(conn_, beginPending_, 0, nullptr, nullptr, nullptr, nullptr, 0));
-            beginPending_ = nullptr;
-            ++commands;
-        }
-        const bool prepares = it == statements_.end();
-        if (prepares) {
-            // A text value bound where the statement has fewer placeholders fails above with the
-            // count check; PostgreSQL would refuse the type list first, with a worse message.
-            send(PQsendPrepare(conn_, st.name.c_str(), text.c_str(), st.count, types.data()));
-            ++commands;
-        }
-        send(PQsendQueryPrepared(conn_, st.name.c_str(), static_cast<int>(n), values_.data(), lengths_.data(),
-                                 formats_.data(), 0));
-        ++commands;
-        auto results = roundTrip(commands);
-        // A BEGIN that ran opened the transaction, whatever became of the statement after it.
-        if (begins && succeeded(results[0].get())) open_ = true;
-        if (prepares && succeeded(results[static_cast<std::size_t>(commands - 2)].get()))
-            it = statements_.emplace(std::move(key), std::move(fresh)).first;
-        throwIfFailed(results, "statement");
-
-        const PGresult* res = results.back().get();
-        if (onRow) {
-            int rows = PQntuples(res);
-            for (int r = 0; r < rows; ++r) onRow(PgRow(res, r));
-        }
-        const char* changed = PQcmdTuples(const_cast<PGresult*>(res));
-        std::int64_t count = 0;
-        if (changed && *changed) std::from_chars(changed, changed + std::strlen(changed), count);
-        return count;
     }
-
-    // A statement without values or rows, outside any transaction (settings, locks, schemas).
-    void run(const char* sql) {
-        send(PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0));
-        auto results = roundTrip(1);
-        throwIfFailed(results, sql);
-    }
-
-    void dropSchema(const std::string& schema) { run(("DROP SCHEMA IF EXISTS " + quote(schema) + " CASCADE").c_str()); }
-
-private:
-    struct Prepared {
-        std::string name;
-        int count = 0;
-    };
 
     // A command that could not even be queued leaves the pipeline in a state nobody can read
     // back in order: the connection is not used again.
@@ -383,6 +416,7 @@ private:
     bool open_ = false;        // a BEGIN ran and no COMMIT or ROLLBACK followed yet
     bool commitSent_ = false;
     int owed_ = 0;             // segments sent whose answers nobody waited for
+    int named_ = 0;            // prepared statements named so far (names are never reused)
     std::unordered_map<std::string, Prepared> statements_;
     // Per-call scratch, kept to spare the allocations.
     std::vector<const char*> values_;

@@ -79,6 +79,42 @@ TEST_F(PlayerDataTest, TheLastWriteWinsAndOnlyStoredKeysComeBack) {
     EXPECT_TRUE(load({"missing"}).data().at("data").is_null());
 }
 
+// A load reads the values in the same go as the session: none may reach a caller the session
+// does not vouch for, though the named user's values were read all the same.
+TEST_F(PlayerDataTest, ALoadAnswersOnlyALiveSessionOfTheUserItNames) {
+    ASSERT_EQ(save({{"user_info", "mine"}}).code(), 0);
+    auto other = client.login("phone-2");
+    auto loadAs = [&](const std::string& token) {
+        protocol::UserDataGetRequest r;
+        r.user_id = me.id;
+        r.app_id = static_cast<int>(kTestApp);
+        r.key = {"user_info"};
+        return client.post(path(wire::kGetUserData), r, token);
+    };
+    struct Case {
+        const char* name;
+        std::string token;
+        const char* says;
+    };
+    const std::vector<Case> cases{
+        {"another user's token", other.token, "is not the user of this session"},
+        {"unknown token", std::string(64, 'f'), "log in again"},
+        {"no token", "", "Session-Token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a = loadAs(c.token);
+        EXPECT_EQ(a.code(), static_cast<int>(svc::Code::Unauthorized)) << a.msg();
+        EXPECT_NE(a.msg().find(c.says), std::string::npos) << a.msg();
+        EXPECT_TRUE(a.data().is_null());
+    }
+    EXPECT_EQ(loadAs(me.token).data().at("data")[0].at("data_v"), "mine");
+    rig.clock.advance(rig.services->options().sessionTtlSeconds);
+    Answer lapsed = loadAs(me.token);
+    EXPECT_EQ(lapsed.code(), static_cast<int>(svc::Code::Unauthorized));
+    EXPECT_TRUE(lapsed.data().is_null());
+}
+
 TEST_F(PlayerDataTest, HostileValuesCrossTheWireByteForByte) {
     const std::vector<std::string> values{
         "x'); DROP TABLE user_data; --",

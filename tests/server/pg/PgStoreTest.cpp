@@ -332,6 +332,52 @@ TEST_F(PgStore, AnswersStayInStepAfterFailuresRollBacksAndReads) {
     EXPECT_EQ(backend(), firstBackend);
 }
 
+// A batch goes out as one segment: its statements run in order, each seeing those before it; a
+// new text used twice is prepared once; the first failure stops the rest (a sequence, which no
+// roll-back undoes, shows whether a later one ran).
+TEST_F(PgStore, ABatchRunsInOrderAndStopsAtItsFirstFailure) {
+    auto db = open(/*attempts=*/1, /*pool=*/1);
+    db->transact(st::TxMode::Write, [](st::Tx& tx) {
+        tx.exec("CREATE TABLE b (id BIGINT PRIMARY KEY)");
+        tx.exec("CREATE SEQUENCE q");
+    });
+    const st::Param one[] = {std::int64_t{1}}, two[] = {std::int64_t{2}};
+    std::vector<std::int64_t> seen;
+    std::int64_t count = -1;
+    db->transact(st::TxMode::Write, [&](st::Tx& tx) {
+        const st::Statement batch[] = {
+            {"INSERT INTO b VALUES (?)", one, {}},
+            {"SELECT id FROM b ORDER BY id", {}, [&](const st::Row& r) { seen.push_back(r.i64(0)); }},
+            {"INSERT INTO b VALUES (?)", two, {}},
+            {"SELECT COUNT(*) FROM b", {}, [&](const st::Row& r) { count = r.i64(0); }},
+        };
+        tx.execAll(batch);
+    });
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(count, 2);
+
+    std::int64_t drawn = 0;
+    try {
+        db->transact(st::TxMode::Write, [&](st::Tx& tx) {
+            const st::Statement batch[] = {
+                {"INSERT INTO b VALUES (?)", two, {}},
+                {"SELECT nextval('q')", {}, [&](const st::Row& r) { drawn = r.i64(0); }},
+            };
+            tx.execAll(batch);
+        });
+        ADD_FAILURE() << "the taken key went through";
+    } catch (const st::StoreError& e) {
+        EXPECT_EQ(e.code(), st::StoreErrc::Conflict) << e.what();
+    }
+    EXPECT_EQ(drawn, 0);
+    db->transact(st::TxMode::Write, [&](st::Tx& tx) {
+        tx.exec("SELECT nextval('q'), (SELECT COUNT(*) FROM b)", {}, [&](const st::Row& r) {
+            EXPECT_EQ(r.i64(0), 1) << "a statement after the failure ran";
+            EXPECT_EQ(r.i64(1), 2);
+        });
+    });
+}
+
 TEST_F(PgStore, ProcessesStartingTogetherApplyEachMigrationOnce) {
     constexpr int kStarts = 6;
     std::latch go(kStarts);
