@@ -186,8 +186,19 @@ J sharePanel() {
                  closeButton("Btn_Close", 480, 880),
                  button("Btn_Strategy", -400, 790, 220, 70, "Texture/Share/btn_orange", "赚钱攻略", 30),
                  button("Btn_Gongxian", 400, 790, 220, 70, "Texture/Share/btn_orange", "贡献记录", 30),
-                 node("WalkingLantern", 0, 790, {rect(520, 60), image("Texture/Share/card", "#00000040", true)},
-                      {label("WalkingLanternText", 0, 0, 500, 60, "", 28, "#FFFFFF", "MiddleCenter", true)}),
+                 // The ticker's mask; its text walks across it from the right edge out past the
+                 // left one (the "Walking" run, restarted by the panel with the text's width).
+                 node("WalkingLantern", 0, 790,
+                      {rect(520, 60), image("Texture/Share/card", "#FFF6E8", true), J{{"type", "RectMask"}}},
+                      {node("WalkingLanternText", 0, 0,
+                            {rect(500, 60),
+                             [] {
+                                 J t = text("", 30, "#6B3A1A", "MiddleCenter", true);
+                                 t["horizontalOverflow"] = "Overflow";
+                                 return t;
+                             }(),
+                             J{{"type", "TweenPosition"}, {"style", "Once"}, {"ease", "Linear"}, {"duration", 10},
+                               {"from", {0, 0, 0}}, {"to", {0, 0, 0}}}})}),
                  carousel, scrollbar, bottomTip,
                  button("Btn_NowInvitation", 0, 22, 560, 90, "Texture/Share/btn_red", "立即邀请好友", 48),
                  numbers, grid, tasks, floating, tips, record, ranking, share});

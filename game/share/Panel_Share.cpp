@@ -16,6 +16,7 @@
 #include "game/cashout/WithDrawManager.h"
 #include "game/data/LocalStore.h"
 #include "game/framework/view/PanelMgr.h"
+#include "game/framework/widgets/TweenPosition.h"
 #include "game/framework/view/PM.h"
 #include "game/framework/view/ViewRegistry.h"
 #include "game/net/CommHttpDataManager.h"
@@ -141,7 +142,16 @@ void Panel_Share::Init() {
     Share = root->find("Share");
     WithdrawTask = root->findInChildren("WithdrawTask");
     WithdrawTaskContent = root->findInChildren("WithdrawTaskContent");
-    if (engine::Node* n = root->findInChildren("WalkingLanternText")) WalkingLanternText = n->getComponent<engine::ui::Text>();
+    if (engine::Node* n = root->findInChildren("WalkingLanternText")) {
+        WalkingLanternText = n->getComponent<engine::ui::Text>();
+        WalkinglanternAnimation = n->getComponent<TweenPosition>();
+        if (!WalkinglanternAnimation) {
+            WalkinglanternAnimation = &n->addComponent<TweenPosition>();
+            WalkinglanternAnimation->duration = kWalkSeconds;
+        }
+        WalkinglanternAnimation->style = TweenStyle::Once;
+        WalkinglanternAnimation->ease = engine::Ease::Linear;
+    }
     MakeMoeneyTips = root->findInChildren("MakeMoeneybg");
     WxContent = root->findInChildren("WxContent");
     if (engine::Node* g = root->findInChildren("GongxianCoin")) {
@@ -211,6 +221,7 @@ void Panel_Share::sendBrightness() {
 void Panel_Share::LoadOk() {
     sendBrightness();
     writeTicker();
+    PlayWalking();
     tickerTime_ = 0;
     CreatWxImg();
     UpdateDataMange();
@@ -225,13 +236,27 @@ void Panel_Share::writeTicker() {
         WalkingLanternText->setText("恭喜<color=#DA4934>小小小</color>在活动中成功提现<color=#DA4934>0</color>元");
 }
 
+void Panel_Share::PlayWalking() {
+    if (!WalkingLanternText || !WalkinglanternAnimation) return;
+    engine::Node& text = WalkingLanternText->node();
+    const engine::Node* mask = text.parent();
+    const auto* maskRect = mask ? mask->getComponent<engine::ui::RectTransform>() : nullptr;
+    const float half = (maskRect ? maskRect->width() : 0.f) / 2;
+    const float reach = half + WalkingLanternText->preferredWidth() / 2 + kWalkMargin;
+    const engine::Vec3 at = text.localPosition();
+    WalkinglanternAnimation->from = {reach, at.y, at.z};
+    WalkinglanternAnimation->to = {-reach, at.y, at.z};
+    WalkinglanternAnimation->Play(true);
+}
+
 void Panel_Share::update(double step) {
     PanelBase::update(step);
     const float dt = static_cast<float>(step);
-    tickerTime_ += dt;
+    if (tickerTime_ >= 0) tickerTime_ += dt;
     if (tickerTime_ >= kTickerSeconds) {
-        tickerTime_ = 0;
+        tickerTime_ -= kTickerSeconds;
         writeTicker();
+        PlayWalking();
     }
     if (engine::Engine* e = engine::Engine::current()) {
         const bool pressed = e->input().getMouseButton(0);

@@ -26,6 +26,7 @@ class Scrollbar;
 class Text;
 }  // namespace ui
 }  // namespace engine
+class TweenPosition;
 
 class ShareItem : public engine::Component {
 public:
@@ -46,6 +47,9 @@ class Panel_Share : public PanelBase {
 public:
     static inline Panel_Share* instacne = nullptr;
     static constexpr float kTickerSeconds = 11.f;
+    // One walk across the mask, a little under the loop so the text is gone before it returns.
+    static constexpr float kWalkSeconds = 10.f;
+    static constexpr float kWalkMargin = 10.f;
     static constexpr const char* kNotAllowed = "检测到您是不合法用户不允许提现";
 
     std::string_view typeName() const override { return "Panel_Share"; }
@@ -63,6 +67,9 @@ public:
     engine::Node* WithdrawTask = nullptr;
     engine::Node* WithdrawTaskContent = nullptr;
     engine::ui::Text* WalkingLanternText = nullptr;
+    // The ticker's "Walking" run: its text from just past the mask's right edge to just past
+    // its left one.
+    TweenPosition* WalkinglanternAnimation = nullptr;
     engine::Node* MakeMoeneyTips = nullptr;
     engine::Node* WxContent = nullptr;
     engine::ui::Text* CoinNumber = nullptr;
@@ -99,6 +106,8 @@ public:
     void onDestroy() override;
 
     void LoadOk();
+    // Restarts "Walking" for the text as it is now.
+    void PlayWalking();
     void sendBrightness();
     void CreatWxImg();
     void UpdateDataMange();
@@ -120,7 +129,7 @@ private:
     void drawQrCodes();
     void showOverlay() const;
     float snapFrom_ = 0, snapTo_ = 0, snapT_ = -1;
-    float tickerTime_ = 0;
+    float tickerTime_ = -1;  // seconds into the ticker's loop; below 0 until LoadOk starts it
     bool wasPressed_ = false;
     std::vector<engine::ListenerHandle> itemHandles_;
 };

@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/framework/view/ViewRegistry.h"
+#include "game/framework/widgets/TweenPosition.h"
 #include "game/framework/widgets/WidgetReaders.h"
 #include "game/share/Panel_Share.h"
 #include "game/share/SharePosters.h"
@@ -193,6 +194,48 @@ TEST_F(SharePanel, TheRankingKeepsNamesWithTheirContributions) {
     EXPECT_EQ(textOf(p.RecordViewContent->child(3), "TopText"), "4");
 }
 
+TEST_F(SharePanel, TheTickerWalksAcrossItsMaskAndStartsAgainEveryElevenSeconds) {
+    Panel_Share& p = open();
+    ASSERT_NE(p.WalkingLanternText, nullptr);
+    engine::Node& text = p.WalkingLanternText->node();
+    const float half = text.parent()->getComponent<engine::ui::RectTransform>()->width() / 2;
+    engine().step(3);
+    EXPECT_EQ(p.WalkingLanternText->text(), "") << "the ticker starts with the apprentices' data";
+    p.LoadOk();
+    EXPECT_EQ(p.WalkingLanternText->text(), "恭喜<color=#DA4934>小小小</color>在活动中成功提现<color=#DA4934>0</color>元");
+    const float width = p.WalkingLanternText->preferredWidth();
+    ASSERT_GT(width, 200.f);
+    // Left edge of the text relative to the mask's centre.
+    auto left = [&] { return text.localPosition().x - width / 2; };
+    auto right = [&] { return text.localPosition().x + width / 2; };
+    EXPECT_GE(left(), half) << "it enters from beyond the right edge";
+    float last = left();
+    bool crossed = false;
+    for (int i = 0; i < 20; ++i) {
+        engine().step(0.5);
+        EXPECT_LT(left(), last) << "always moving left, at " << (i + 1) * 0.5 << " s";
+        last = left();
+        crossed = crossed || (left() < 0 && right() > 0);
+    }
+    EXPECT_TRUE(crossed) << "it passed the middle of the mask";
+    EXPECT_LE(right(), -half) << "after the walk it has left by the left edge";
+    engine().step(1.1);  // 11.1 s: the loop writes the text again and walks anew
+    EXPECT_GT(right(), half);
+    EXPECT_EQ(p.WalkingLanternText->text(), "恭喜<color=#DA4934>小小小</color>在活动中成功提现<color=#DA4934>0</color>元");
+    // The coloured runs sit side by side on one line.
+    const auto& lines = p.WalkingLanternText->layout().lines;
+    ASSERT_EQ(lines.size(), 1u);
+    std::string joined;
+    for (std::size_t i = 0; i < lines[0].runs.size(); ++i) {
+        const auto& r = lines[0].runs[i];
+        joined += r.colorSet ? "[" + r.text + "]" : r.text;
+        if (i > 0) {
+            EXPECT_GE(r.x + 0.01f, lines[0].runs[i - 1].x + lines[0].runs[i - 1].width) << r.text;
+        }
+    }
+    EXPECT_EQ(joined, "恭喜[小小小]在活动中成功提现[0]元");
+}
+
 TEST_F(SharePanel, ClosingKeepsTheContributionsForNextTime) {
     M::AllDisipleData.list = {apprentice(7, "甲", 33), apprentice(8, "乙", 12)};
     Panel_Share& p = open();
@@ -210,7 +253,7 @@ TEST_F(SharePanel, APictureOfTheScreen) {
     M::SetContributionCoin(420);
     Panel_Share& p = open();
     p.LoadOk();
-    engine().step(0.5);
+    engine().step(5);  // the ticker half way across its mask
     std::filesystem::create_directories("screenshots");
     ASSERT_TRUE(engine().screenshot("screenshots/share_panel.png"));
     EXPECT_GT(std::filesystem::file_size("screenshots/share_panel.png"), 10000u);
