@@ -7,6 +7,7 @@
 // Unsupported operations log a warning and return a neutral value.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,17 @@ public:
     virtual void pollEvents(std::vector<InputEvent>& out) = 0;
 
     virtual std::shared_ptr<Texture> createTexture(const Image& image) = 0;
+    // A picture of a known size whose pixels decode() gives (false: it cannot, and said why). A
+    // backend may decode only when the picture is first drawn, and drop the pixels while it is
+    // not drawn; this one decodes now (null when decoding fails).
+    virtual std::shared_ptr<Texture> createDeferredTexture(int width, int height,
+                                                           std::function<bool(Image&)> decode) {
+        (void)width;
+        (void)height;
+        Image image;
+        if (!decode || !decode(image)) return nullptr;
+        return createTexture(image);
+    }
     virtual void beginFrame(Color clear) = 0;
     virtual void drawQuad(const QuadCmd& cmd) = 0;
     virtual void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,

@@ -232,10 +232,18 @@ std::shared_ptr<Texture> Resources::loadTexture(const std::string& path) {
         std::filesystem::path file = locate(p, {".png", ".jpg"});
         if (file.empty()) return nullptr;
         Image image;
-        // A backend that draws nothing keeps only a texture's size, so a sound PNG is not
-        // decoded for it: headless runs and tests load pictures at the cost of reading a file.
-        if (!engine_.backend().draws() && file.extension() == ".png" && readPngSize(file, image.width, image.height)) {
-            auto texture = engine_.backend().createTexture(image);
+        // A sound PNG is decoded only when it is drawn (never, for a backend that draws
+        // nothing), and a drawing backend may drop its pixels while it goes undrawn: the
+        // pictures of prefabs kept parsed and of hidden nodes cost only their size.
+        if (file.extension() == ".png" && readPngSize(file, image.width, image.height)) {
+            std::function<bool(Image&)> decode = [file, p](Image& out) {
+                if (loadImageFile(file.string(), out) && !out.empty()) return true;
+                Log::warn(kTag, "cannot decode the picture \"" + p + "\" (" + file.string() + ")");
+                return false;
+            };
+            auto texture = engine_.backend().draws()
+                               ? engine_.backend().createDeferredTexture(image.width, image.height, std::move(decode))
+                               : engine_.backend().createTexture(image);
             if (texture) {
                 texture->setName(p);
                 return texture;

@@ -9,6 +9,7 @@
 #include "engine/backend/sdl/FontLocator.h"
 #include "engine/backend/sdl/SdlRenderDevice.h"
 #include "engine/backend/sdl/SdlRenderTarget.h"
+#include "engine/backend/sdl/SdlTexture.h"
 #include "engine/backend/sdl/TtfFontRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
@@ -39,6 +40,12 @@ std::shared_ptr<Texture> HeadlessBackend::createTexture(const Image& image) {
     return std::make_shared<NullTexture>(std::max(image.width, 0), std::max(image.height, 0));
 }
 
+std::shared_ptr<Texture> HeadlessBackend::createDeferredTexture(int width, int height,
+                                                                std::function<bool(Image&)> decode) {
+    if (target_) return std::make_shared<SdlTexture>(device_, std::max(width, 0), std::max(height, 0), std::move(decode));
+    return std::make_shared<NullTexture>(std::max(width, 0), std::max(height, 0));
+}
+
 void HeadlessBackend::beginFrame(Color clear) {
     if (target_) target_->begin(clear);
 }
@@ -57,7 +64,9 @@ void HeadlessBackend::setClip(const Rect* screenRect) {
 }
 
 void HeadlessBackend::endFrame() {
-    if (target_) target_->finish();
+    if (!target_) return;
+    target_->finish();
+    device_->frameDone();
 }
 
 bool HeadlessBackend::readPixels(Image& out) {

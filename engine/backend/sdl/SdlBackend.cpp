@@ -2,12 +2,15 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 #include "engine/backend/headless/NullAudioDevice.h"
 #include "engine/backend/sdl/EmojiRenderer.h"
 #include "engine/backend/sdl/FontLocator.h"
 #include "engine/backend/sdl/MixerAudioDevice.h"
 #include "engine/backend/sdl/SdlRenderDevice.h"
 #include "engine/backend/sdl/SdlRenderTarget.h"
+#include "engine/backend/sdl/SdlTexture.h"
 #include "engine/backend/sdl/TtfFontRenderer.h"
 #include "engine/core/Log.h"
 #include "engine/loop/Engine.h"
@@ -87,6 +90,10 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
 
 std::shared_ptr<Texture> SdlBackend::createTexture(const Image& image) { return target_->createTexture(image); }
 
+std::shared_ptr<Texture> SdlBackend::createDeferredTexture(int width, int height, std::function<bool(Image&)> decode) {
+    return std::make_shared<SdlTexture>(device_, std::max(width, 0), std::max(height, 0), std::move(decode));
+}
+
 void SdlBackend::beginFrame(Color clear) { target_->begin(clear); }
 
 void SdlBackend::drawQuad(const QuadCmd& cmd) { target_->drawQuad(cmd); }
@@ -110,6 +117,7 @@ void SdlBackend::endFrame() {
     SDL_Rect viewport{box.x, box.y, box.width, box.height};
     SDL_RenderCopy(r, target_->frameTexture(), nullptr, &viewport);
     SDL_RenderPresent(r);
+    device_->frameDone();
 }
 
 bool SdlBackend::readPixels(Image& out) { return target_->readPixels(out); }

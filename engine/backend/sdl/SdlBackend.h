@@ -31,6 +31,9 @@ public:
     void pollEvents(std::vector<InputEvent>& out) override;
 
     std::shared_ptr<Texture> createTexture(const Image& image) override;
+    // Decoded on the first draw, released while undrawn (see SdlTexture).
+    std::shared_ptr<Texture> createDeferredTexture(int width, int height,
+                                                   std::function<bool(Image&)> decode) override;
     void beginFrame(Color clear) override;
     void drawQuad(const QuadCmd& cmd) override;
     void drawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,

@@ -2,8 +2,13 @@
 // What an SDL_Renderer draws into, owned together: the runtime, the window or off-screen
 // surface, and the renderer. Backends and every texture made by the renderer share it, so a
 // texture that outlives its backend is still freed before the renderer and SDL go away.
+//
+// It also counts the frames drawn and keeps the list of decoded pictures that could be decoded
+// again, so that those not drawn for keepFrames() frames give their pixels back.
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/backend/sdl/SdlRuntime.h"
 
@@ -12,6 +17,8 @@ struct SDL_Surface;
 struct SDL_Window;
 
 namespace engine {
+
+class SdlTexture;
 
 class SdlRenderDevice {
 public:
@@ -27,8 +34,23 @@ public:
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
 
+    uint64_t frame() const { return frame_; }
+    // After each presented frame: pictures undrawn for longer than keepFrames() are released.
+    void frameDone();
+    uint64_t keepFrames() const { return keepFrames_; }
+    void setKeepFrames(uint64_t frames) { keepFrames_ = frames; }
+    // Deferred textures report when they take and give back their pixels.
+    void holding(const SdlTexture* texture);
+    void released(const SdlTexture* texture);
+    std::size_t residentDeferred() const { return resident_.size(); }
+
 private:
     SdlRuntime runtime_;
+    uint64_t frame_ = 0;
+    // About five seconds at 60 frames a second: longer than a dialog's closing animation or a
+    // customer's turn at the counter, short enough that a closed shop's art goes soon.
+    uint64_t keepFrames_ = 300;
+    std::vector<const SdlTexture*> resident_;
 };
 
 }  // namespace engine

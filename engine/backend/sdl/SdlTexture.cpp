@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <string>
+
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -12,14 +15,94 @@ std::atomic<uint64_t> nextSerial{1};
 SdlTexture::SdlTexture(std::shared_ptr<SdlRenderDevice> device, SDL_Texture* handle, int w, int h, Coverage coverage)
     : Texture(w, h), device_(std::move(device)), handle_(handle), coverage_(coverage), serial_(nextSerial++) {}
 
-SdlTexture::~SdlTexture() {
-    for (SDL_Texture* m : mirrored_)
+SdlTexture::SdlTexture(std::shared_ptr<SdlRenderDevice> device, int w, int h, Decoder decode)
+    : Texture(w, h), device_(std::move(device)), handle_(nullptr), coverage_(Coverage::Mixed),
+      serial_(nextSerial++), decode_(std::move(decode)) {}
+
+SdlTexture::~SdlTexture() { destroyHandles(); }
+
+void SdlTexture::destroyHandles() const {
+    for (SDL_Texture*& m : mirrored_) {
         if (m) SDL_DestroyTexture(m);
-    if (handle_) SDL_DestroyTexture(handle_);
+        m = nullptr;
+    }
+    if (handle_) {
+        SDL_DestroyTexture(handle_);
+        if (decode_) device_->released(this);
+    }
+    handle_ = nullptr;
+}
+
+SDL_Texture* SdlTexture::upload(SDL_Renderer* renderer, const Image& image, Coverage& coverage) {
+    coverage = Coverage::Mixed;
+    SDL_Texture* t =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!t) {
+        Log::warn("Render", "cannot make a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                                " texture: " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    bool allOpaque = true, noneVisible = true;
+    for (std::size_t i = 3; i < image.rgba.size() && (allOpaque || noneVisible); i += 4) {
+        allOpaque = allOpaque && image.rgba[i] == 255;
+        noneVisible = noneVisible && image.rgba[i] == 0;
+    }
+    coverage = allOpaque ? Coverage::Opaque : noneVisible ? Coverage::Invisible : Coverage::Mixed;
+    return t;
+}
+
+SDL_Texture* SdlTexture::handle() const {
+    if (!decode_) return handle_;
+    lastUsed_ = device_->frame();
+    if (handle_ || decodeFailed_ || !device_->renderer) return handle_;
+    Image image;
+    if (!decode_(image)) {
+        decodeFailed_ = true;
+        return nullptr;
+    }
+    if (image.width != width() || image.height != height()) {
+        Log::warn("Render", "\"" + name() + "\" decoded at " + std::to_string(image.width) + "x" +
+                                std::to_string(image.height) + ", not the " + std::to_string(width()) + "x" +
+                                std::to_string(height()) + " its file names; it is not drawn");
+        decodeFailed_ = true;
+        return nullptr;
+    }
+    Coverage coverage = Coverage::Mixed;
+    handle_ = upload(device_->renderer, image, coverage);
+    if (!handle_) {
+        decodeFailed_ = true;
+        return nullptr;
+    }
+    // Kept from the first decode: the same file gives the same pixels.
+    if (!decodedOnce_) coverage_ = coverage;
+    decodedOnce_ = true;
+    device_->holding(this);
+    return handle_;
+}
+
+bool SdlTexture::drawable() const {
+    if (!decode_) return handle_ != nullptr;
+    // Queued counts as used even when the frame's unchanged pixels need no draw of it: a
+    // picture still on the screen keeps its pixels for the next change under it.
+    lastUsed_ = device_->frame();
+    if (!decodedOnce_ && !decodeFailed_) handle();
+    return decodedOnce_ && !decodeFailed_;
+}
+
+SdlTexture::Coverage SdlTexture::coverage() const {
+    if (decode_ && !decodedOnce_) handle();
+    return coverage_;
+}
+
+void SdlTexture::release() const {
+    if (decode_) destroyHandles();
 }
 
 SDL_Texture* SdlTexture::mirrored(int flip) const {
-    if (!handle_ || flip < 1 || flip > 3 || !device_->renderer) return nullptr;
+    if (!handle() || flip < 1 || flip > 3 || !device_->renderer) return nullptr;
     const int slot = flip - 1;
     if (mirrored_[slot] || mirrorFailed_[slot]) return mirrored_[slot];
     SDL_Renderer* r = device_->renderer;
