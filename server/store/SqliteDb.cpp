@@ -1,6 +1,9 @@
 #include "server/store/SqliteDb.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include "server/store/SqliteWalBuffer.h"
 
 namespace server::store {
 
@@ -66,7 +71,8 @@ class SqliteDb::Connection final : public Tx {
 public:
     Connection(const SqliteOptions& options) {
         int rc = sqlite3_open_v2(options.path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 walBufferVfsName());
         if (rc != SQLITE_OK) {
             std::string what = "cannot open database " + options.path + ": " +
                                (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
@@ -281,7 +287,17 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         std::lock_guard lock(queueMutex_);
         if (writerThread_.joinable() && std::this_thread::get_id() == writerThread_.get_id())
             throw StoreError(StoreErrc::Other, "sqlite: a write transaction inside a write transaction");
-        if (!writerThread_.joinable()) writerThread_ = std::thread([this] { writeLoop(); });
+        if (!writerThread_.joinable())
+            writerThread_ = std::thread([this] {
+                // Named, so a profile of the server tells its serial time from the workers'.
+                ::pthread_setname_np(::pthread_self(), "db-writer");
+                // Every write of the process waits for this thread: on a busy machine it should
+                // not queue behind the workers that feed it. Only a privileged process may raise
+                // a thread's priority; elsewhere it stays as it is.
+                if (options_.writerNice < 0)
+                    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), options_.writerNice);
+                writeLoop();
+            });
         queue_.push_back(&job);
         wakeWriter = std::exchange(writerIdle_, false);
     }
@@ -338,11 +354,43 @@ void SqliteDb::runGroup(const std::vector<WriteJob*>& group) {
         runAlone(*group.front());
         return;
     }
+    // First without a savepoint per member: a savepoint copies aside every page its member
+    // changes, and a member rarely fails. When one does, nothing of that try is kept and the
+    // group runs again with savepoints, so only the one at fault fails.
+    switch (runShared(group, /*savepoints=*/false)) {
+    case Shared::Committed: return;
+    case Shared::MemberFailed:
+        if (runShared(group, /*savepoints=*/true) == Shared::Committed) return;
+        break;
+    case Shared::Lost: break;
+    }
+    // The shared transaction is lost (its COMMIT failed, a deferred key, the disk): nothing of
+    // it is kept, and every member not failed already runs again alone, so only the one at
+    // fault fails.
+    for (WriteJob* j : group)
+        if (!j->error) runAlone(*j);
+}
+
+SqliteDb::Shared SqliteDb::runShared(const std::vector<WriteJob*>& group, bool savepoints) {
     Connection& conn = *writer_;
     try {
         conn.begin(TxMode::Write);
         for (WriteJob* j : group) {
-            runMember(*j);
+            if (savepoints) {
+                runMember(*j);
+            } else {
+                bool failed = false;
+                try {
+                    ++j->runs;
+                    (*j->fn)(conn);
+                } catch (...) {
+                    failed = true;
+                }
+                if (failed) {
+                    conn.rollback();
+                    return Shared::MemberFailed;
+                }
+            }
             if (!conn.inTransaction()) throw StoreError(StoreErrc::Io, "sqlite: the shared transaction was rolled back");
         }
         conn.commit();
@@ -350,15 +398,11 @@ void SqliteDb::runGroup(const std::vector<WriteJob*>& group) {
         for (WriteJob* j : group) kept += j->error ? 0 : 1;
         commits_.fetch_add(1, std::memory_order_relaxed);
         writes_.fetch_add(kept, std::memory_order_relaxed);
-        return;
+        return Shared::Committed;
     } catch (...) {
-        // The shared transaction is lost (its COMMIT failed, a deferred key, the disk): nothing
-        // of it is kept, and every member not failed already runs again alone, so only the one
-        // at fault fails.
         conn.rollback();
+        return Shared::Lost;
     }
-    for (WriteJob* j : group)
-        if (!j->error) runAlone(*j);
 }
 
 void SqliteDb::runMember(WriteJob& job) {

@@ -6,11 +6,14 @@
 // time-out) instead of failing half-way when a reader tries to become a writer.
 //
 // Group commit: the write transactions of this process queue for one writer thread, which runs
-// those waiting together, each in a SAVEPOINT of its own, inside one transaction with one COMMIT
-// (one sync of the log for them all). A member that fails is rolled back to its savepoint alone;
-// no caller returns before the shared COMMIT did, so every returned write is on disk. When the
-// COMMIT itself fails, each member runs again in a transaction of its own. A write function
-// runs on the writer thread, so it must not start another write transaction.
+// those waiting together inside one transaction with one COMMIT (one sync of the log for them
+// all). When a member fails, that try is rolled back whole and the group runs again with each
+// member in a SAVEPOINT of its own, so the one that fails is rolled back alone; a write function
+// may therefore run more than once, as it may when a transaction is retried. No caller returns
+// before the shared COMMIT did, so every returned write is on disk. When the COMMIT itself
+// fails, each member runs again in a transaction of its own. A write function runs on the
+// writer thread, so it must not start another write transaction. The log's writes go through
+// the buffer of SqliteWalBuffer.h: one system call per commit instead of two per page.
 //
 // Several processes may open the same file (the server and its command line at once).
 
@@ -33,6 +36,7 @@ struct SqliteOptions {
     int busyTimeoutMs = 5000;
     int poolSize = 8;  // connections open at most; more callers wait for a free one
     int maxGroup = 64;  // write transactions committed together at most; 1: each commits alone
+    int writerNice = -10;  // the writer thread's scheduling priority, where the process may raise it
 };
 
 struct WriteStats {
@@ -63,6 +67,8 @@ private:
     void writeLoop();
     static void finish(WriteJob& job);
     void runGroup(const std::vector<WriteJob*>& group);
+    enum class Shared { Committed, MemberFailed, Lost };
+    Shared runShared(const std::vector<WriteJob*>& group, bool savepoints);
     void runAlone(WriteJob& job);
     void runMember(WriteJob& job);
 
