@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -263,7 +264,11 @@ void Transport::startWorkers() {
     ev.data.ptr = nullptr;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &ev);
     nextSweep_ = Clock::now();
-    for (int i = 0; i < std::max(1, limits_.workers); ++i) workers_.emplace_back([this] { work(); });
+    for (int i = 0; i < std::max(1, limits_.workers); ++i)
+        workers_.emplace_back([this] {
+            ::pthread_setname_np(::pthread_self(), "http-worker");
+            work();
+        });
 }
 
 void Transport::stopWorkers() {
