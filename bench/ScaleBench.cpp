@@ -10,17 +10,19 @@
 //
 // More processes stand for more machines, so each one gets cores of its own: every server
 // process is pinned to a disjoint set of BENCH_SERVER_CPUS cores (default 2), wrk to
-// BENCH_WRK_CPUS others (default 3) and the bench's PostgreSQL (its postmaster; the backends
-// inherit) to the rest. The 1-process runs use the first server set and the same PostgreSQL and
-// wrk sets, so the 3-process runs add only their processes' own cores. Without enough cores the
-// runs are not pinned and the closing lines say so. Each process runs BENCH_WORKERS workers
-// (default four per core of its set). wrk must be on PATH.
+// BENCH_WRK_CPUS others (default 2: it keeps less than one busy) and the bench's PostgreSQL (its
+// postmaster; the backends inherit) to the rest. The 1-process runs use the first server set and
+// the same PostgreSQL and wrk sets, so the 3-process runs add only their processes' own cores.
+// Without enough cores the runs are not pinned and the closing lines say so. Each process runs
+// BENCH_WORKERS workers (default four per core of its set). On a machine busy with other work a
+// pinned set is still shared with that work: the closing lines give the load. wrk must be on PATH.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +64,9 @@ constexpr std::int64_t kApp = 101;
 constexpr const char* kIv = "1234567890123456";
 constexpr int kConnections = 64;
 constexpr int kSeconds = 4;
-constexpr int kUsers = 64;
+// Enough players that checks in flight at once rarely share one, as in real traffic: with 64,
+// one check in ten of the 3-process runs met another on the same wallet row and was re-run.
+constexpr int kUsers = 1024;
 
 std::string appKey() {
     static const std::string key = [] {
@@ -98,7 +102,7 @@ const Cores& cores() {
         }
         const int n = static_cast<int>(out.available.size());
         int perServer = envCount("BENCH_SERVER_CPUS", 2);
-        int forWrk = envCount("BENCH_WRK_CPUS", 3);
+        int forWrk = envCount("BENCH_WRK_CPUS", 2);
         // Shrink wrk's and the servers' shares until PostgreSQL keeps at least as many cores as
         // one server process has.
         while (3 * perServer + forWrk + perServer > n && (perServer > 1 || forWrk > 1)) {
@@ -423,6 +427,8 @@ struct RunOutcome {
     double perSecond = -1;  // -1: wrk did not run
     double serverCores = 0;  // CPU used during the run, in cores
     double postgresCores = 0;
+    double wrkCores = 0;
+    double p50Us = 0;  // the slowest process's median answer time
 };
 
 // wrk against every process at once, the connections split evenly; the rates add up. wrk's
@@ -479,6 +485,14 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
     RunOutcome result;
     const double serverBefore = serverCpu();
     const double pgBefore = postgres ? postgresCpuSeconds() : 0;
+    // wrk's CPU arrives with the children this process reaped.
+    auto childCpu = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_CHILDREN, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double wrkBefore = childCpu();
     std::vector<std::future<benchsupport::WrkOutcome>> runs;
     for (int p = 0; p < k; ++p) {
         fs::path dir = workDir() / s.name / ("wrk-" + std::to_string(p));
@@ -498,9 +512,11 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
     // wrk writes its lists before it starts and exits after its seconds: the CPU is the run's.
     result.serverCores = (serverCpu() - serverBefore) / kSeconds;
     result.postgresCores = postgres ? (postgresCpuSeconds() - pgBefore) / kSeconds : 0;
+    result.wrkCores = (childCpu() - wrkBefore) / kSeconds;
     for (const auto& out : outs) {
         ran = ran && out.ran;
         total += out.perSecond;
+        result.p50Us = std::max(result.p50Us, out.p50Us);
         if (check && out.answered > static_cast<long>(perThread) * threads)
             std::printf("warning: %s sent impressions twice (%ld answers, %zu impressions)\n", key.c_str(),
                         out.answered, perThread * static_cast<std::size_t>(threads));
@@ -531,6 +547,8 @@ void BM_Route(benchmark::State& state, std::string config, bool postgres, int co
     // Cores busy during the run: which side is the limit.
     state.counters["server_cores"] = out.serverCores;
     if (postgres) state.counters["pg_cores"] = out.postgresCores;
+    state.counters["wrk_cores"] = out.wrkCores;
+    state.counters["p50_us"] = out.p50Us;
     samples()[key].push_back({out.perSecond, loadAverage()});
 }
 
