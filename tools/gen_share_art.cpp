@@ -2,7 +2,8 @@
 // 270-pixel QR code lands 90 px from the right and 74 px above the bottom), five carousel posters
 // (540 x 960, the code's card 60 px from the right and 52 px above the bottom), the avatar
 // stand-ins ("default", "share/1"), the empty grid cell ("share/fir_add"), the ranking medals
-// ("pop_no0" to "pop_no2") and the share panel's pieces under Texture/Share/.
+// ("pop_no0" to "pop_no2"), the share panel's pieces under Texture/Share/ and the earlier share
+// screen's (its pop-up poster, the prize pool, a progress bar).
 //   gen_share_art <asset dir>
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,38 @@ int main(int argc, char** argv) {
         envelope(p, 270, 330, 200 - float(i % 2) * 30);
         qrCard(p, 180, 60, 52);
         ok = artkit::savePicture(p, dir + "Texture/Share/poster_" + std::to_string(i) + ".png") && ok;
+    }
+
+    // The earlier share pop-up's poster: its 180-pixel code lands 65 px from the right and 37 px
+    // above the bottom.
+    {
+        engine::Image p = posterBase(540, 960, {246, 86, 60}, {255, 190, 120}, 97);
+        envelope(p, 270, 330, 190);
+        qrCard(p, 180, 65, 37);
+        ok = artkit::savePicture(p, dir + "Texture/Share/pop_poster.png") && ok;
+    }
+    // The earlier screen: the prize pool's heap of envelopes and coins, a progress bar.
+    {
+        engine::Image pool(300, 240);
+        fill(pool, [](float x, float y) { return std::hypot((x - 150) / 140, (y - 205) / 30) * 30 - 30; }, {230, 150, 20}, 0.5f);
+        envelope(pool, 95, 140, 100);
+        envelope(pool, 205, 136, 108);
+        envelope(pool, 150, 124, 118);
+        for (int i = 0; i < 7; ++i) {
+            const float cx = 40 + i * 37.f, cy = 200 - float(i % 2) * 14, r = 22;
+            fill(pool, disc(cx, cy, r), {240, 160, 20});
+            fill(pool, disc(cx, cy, r * 0.72f), {255, 214, 80});
+        }
+        ok = artkit::savePicture(pool, dir + "Texture/Share/pool.png") && ok;
+        engine::Image barBg(64, 32);
+        fill(barBg, box(0, 0, 64, 32, 16), {160, 40, 30});
+        fill(barBg, box(2, 2, 60, 28, 14), {255, 226, 200});
+        ok = artkit::savePicture(barBg, dir + "Texture/Share/bar_bg.png", 15) && ok;
+        // Drawn at the size it is shown: a filled image is cut, not stretched.
+        engine::Image barFill(560, 36);
+        fill(barFill, box(3, 3, 554, 30, 15), {255, 170, 40});
+        fill(barFill, box(12, 7, 536, 9, 4), {255, 230, 150}, 0.8f);
+        ok = artkit::savePicture(barFill, dir + "Texture/Share/bar_fill.png") && ok;
     }
 
     ok = artkit::savePicture(avatar({214, 219, 228}, {255, 255, 255}), dir + "default.png") && ok;

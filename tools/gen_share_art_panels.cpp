@@ -1,7 +1,8 @@
 // Writes the invitation screens' skins and templates as prefab JSON: Panel/Panel_Share (poster
 // carousel, share buttons, numbers, apprentice grid, task list, record and ranking sheets, tip
 // sheet, share overlay), Panel/Panel_GoShare, and Prefabs/WxFaceItem, Prefabs/Withdrawitem,
-// Prefabs/TuDiItem. Pictures come from gen_share_art.
+// Prefabs/TuDiItem and the earlier share screen Panel/SharePanel. Pictures come from
+// gen_share_art.
 //   gen_share_art_panels <asset dir>
 #include <cstdio>
 #include <filesystem>
@@ -243,14 +244,97 @@ J withdrawItem() {
 }
 
 J tuDiItem() {
-    return node("TuDiItem", 0, 0, {rect(200, 260), image("", "#FFFFFF01", false, true), J{{"type", "Button"}}},
-                {node("head", 0, 50, {rect(130, 130), image("share/fir_add")}),
-                 label("name", 0, -40, 200, 40, "", 26, "#6B3A1A"),
-                 label("value", 0, -85, 200, 40, "点击邀请", 24, "#9A5A2A", "MiddleCenter", true),
-                 node("Image", 0, 0, {rect(200, 260)},
-                      {node("weijihuo", 0, 110, {rect(120, 34), image("", "#999999CC")},
+    return node("TuDiItem", 0, 0, {rect(205, 236), image("Texture/Share/card", "#FFF1DF", true, true), J{{"type", "Button"}}},
+                {node("head", 0, 40, {rect(120, 120), image("share/fir_add")}),
+                 label("name", 0, -44, 200, 36, "", 26, "#6B3A1A"),
+                 label("value", 0, -84, 200, 36, "点击邀请", 24, "#9A5A2A", "MiddleCenter", true),
+                 node("Image", 0, 0, {rect(205, 236)},
+                      {node("weijihuo", 0, -12, {rect(120, 34), image("Texture/Share/card", "#8C8C8CDD", true)},
                             {label("Text", 0, 0, 120, 34, "未激活", 22, "#FFFFFF")}, false),
-                       node("redBag", 70, 90, {rect(50, 64), image("Texture/Ui/red_bag")}, {}, false)})});
+                       node("redBag", 66, 78, {rect(54, 72), image("Texture/Ui/red_bag")}, {}, false)})});
+}
+
+// The earlier share screen: the balance, the prize pool, the cumulative reward, twelve
+// apprentice slots (more scroll), the flying red bag, the result sheet and the share pop-up.
+J earlierSharePanel() {
+    J head = card("head", 0, 745, 1000, 130,
+                  {node("Image", 0, 0, {rect(1000, 130)},
+                        {node("Coin", -430, 0, {rect(72, 72), image("Texture/Share/coin")}),
+                         label("Label", -210, 26, 300, 44, "我的余额(元)", 30, "#9A5A2A", "MiddleLeft"),
+                         label("leaveMoney", -210, -24, 360, 60, "0.00", 50, "#E0462E", "MiddleLeft", false, true)}),
+                   button("Btn_WithDraw", 360, 0, 200, 84, "Texture/Share/btn_red", "提现", 38)});
+
+    J pool = card("JiangChi", 0, 470, 1000, 370,
+                  {label("Title", 0, 145, 900, 50, "邀请奖池", 38, "#9A5A2A", "MiddleCenter", false, true),
+                   node("Pool", -300, -20, {rect(300, 240), image("Texture/Share/pool")}),
+                   label("PoolLabel", 160, 80, 460, 40, "奖池剩余金币", 28, "#9A5A2A"),
+                   label("pool", 160, 25, 560, 70, "1000000.00", 60, "#E0462E", "MiddleCenter", false, true),
+                   label("count", 160, -40, 460, 44, "剩余次数:<color='#9B1F19'>0</color>", 30, "#6B3A1A", "MiddleCenter", true),
+                   node("Image", 160, -105, {rect(460, 90)},
+                        {node("open", 0, 0, {rect(84, 84), image("Texture/Ui/red_kai", "#FFFFFF", false, true), J{{"type", "Button"}}},
+                              {label("Text", 0, 2, 84, 84, "开", 40, "#B0281C", "MiddleCenter", false, true)})}),
+                   label("Tip", -300, -160, 420, 32, "徒弟成功提现，你就能开一次奖池", 22, "#B08060")});
+
+    J leiji = card("leiji", 0, 160, 1000, 220,
+                   {label("Title", -330, 70, 300, 44, "累计奖励", 34, "#9A5A2A", "MiddleLeft", false, true),
+                    label("reward", -60, 70, 300, 50, "0.3元", 40, "#E0462E", "MiddleLeft", false, true),
+                    node("bar", -90, -10, {rect(560, 36), image("Texture/Share/bar_bg", "#FFFFFF", true)},
+                         {node("fill", 0, 0, {rect(560, 36), J{{"type", "Image"}, {"sprite", "Texture/Share/bar_fill"},
+                                                              {"color", "#FFFFFF"}, {"raycastTarget", false},
+                                                              {"imageType", "Filled"}, {"fillMethod", "Horizontal"},
+                                                              {"fillOrigin", 0}, {"fillAmount", 0}}})}),
+                    label("progress", -90, -62, 560, 40, "0/3000", 28, "#9A5A2A"),
+                    label("Hint", -90, -96, 560, 30, "领取徒弟红包，攒满即可领取", 22, "#B08060"),
+                    button("Btn_Claim", 360, -20, 200, 84, "Texture/Share/btn_orange", "领取", 36)});
+
+    J slots = card("TuDiCard", 0, -400, 1000, 840,
+                   {label("Title", 0, 390, 900, 50, "我的徒弟", 36, "#9A5A2A", "MiddleCenter", false, true),
+                    scrollView("TuDiContainer", "TuDiCard/TuDiContainer", 0, -25, 920, 770, false, {})});
+
+    J bag = node("wrapBag", 0, 0, {rect(60, 80), image("Texture/Ui/red_bag")}, {}, false);
+
+    J res = node("ShareRes", 0, 0, {rect(1080, 1920), image("", "#000000B3", false, true)},
+                 {sheet("Sheet", 0, 60, 760, 640,
+                        {label("Title", 0, 250, 700, 70, "恭喜获得", 50, "#6B3A1A", "MiddleCenter", false, true),
+                         node("Coin", 0, 120, {rect(120, 120), image("Texture/Share/coin")}),
+                         label("reward", 0, 0, 700, 90, "0", 80, "#E0462E", "MiddleCenter", false, true),
+                         label("Unit", 0, -70, 700, 44, "金币", 32, "#9A5A2A"),
+                         label("rewardDesc", 0, -140, 700, 44, "", 30, "#6B3A1A"),
+                         button("Btn_Ok", 0, -240, 400, 100, "Texture/Share/btn_red", "开心收下", 42)})},
+                 false);
+
+    auto tab = [](const std::string& name, float x, const std::string& caption, bool on) {
+        return node(name, x, 0,
+                    {rect(220, 80), image("Texture/Share/btn_orange", "#FFFFFF", true, true),
+                     J{{"type", "Toggle"}, {"isOn", on}, {"group", "SharePop/Tabs"}, {"graphic", "SharePop/Tabs/" + name + "/Check"}}},
+                    {node("Check", 0, 0, {rect(220, 80), image("Texture/Share/btn_red", "#FFFFFF", true)}),
+                     label("Label", 0, 2, 220, 80, caption, 32, "#FFFFFF", "MiddleCenter", false, true)});
+    };
+    J pop = node("SharePop", 0, 0, {rect(1080, 1920), image("", "#000000B3", false, true)},
+                 {sheet("Sheet", 0, 0, 860, 1400,
+                        {label("Title", 0, 640, 700, 70, "邀请好友赚红包", 46, "#6B3A1A", "MiddleCenter", false, true),
+                         closeButton("BtnClose", 370, 640)}),
+                  node("Content", 0, 80, {rect(540, 960)},
+                       {node("wx_content", 0, 0, {rect(540, 960), image("Texture/Share/pop_poster")}),
+                        node("link_content", 0, 0, {rect(700, 400)},
+                             {node("Image", 0, 0, {rect(700, 400), image("Texture/Share/card", "#FFF1DF", true)},
+                                  {label("Hint", 0, 130, 640, 50, "复制链接发给好友", 34, "#9A5A2A"),
+                                   node("Image", 0, -10, {rect(640, 160), image("Texture/Share/card", "#FFFFFF", true)},
+                                        {label("LinkContent", 0, 0, 600, 150, "", 26, "#6B3A1A")})})},
+                             false)}),
+                  node("Tabs", 0, -480, {rect(720, 80), J{{"type", "ToggleGroup"}}},
+                       {tab("1", -240, "微信好友", true), tab("2", 0, "朋友圈", false), tab("3", 240, "复制链接", false)}),
+                  button("BtnYes", 0, -600, 480, 110, "Texture/Share/btn_red", "分享好友", 44)},
+                 false);
+
+    return node("SharePanel", 0, 0, {rect(1080, 1920)},
+                {node("BG", 0, 0, {rect(1080, 1920), image("", "#F9735B", false, true)},
+                      {node("TopGlow", 0, 560, {rect(1080, 800), image("", "#FFB36B80")})}),
+                 label("Title", 0, 875, 800, 80, "邀请好友 领现金红包", 54, "#FFFFFF", "MiddleCenter", false, true),
+                 closeButton("Btn_Close", 480, 875),
+                 head, pool, leiji, slots,
+                 button("Btn_Invite", 0, -885, 600, 100, "Texture/Share/btn_red", "立即邀请好友", 46),
+                 bag, res, pop});
 }
 
 }  // namespace
@@ -266,5 +350,6 @@ int main(int argc, char** argv) {
     ok = write(dir + "Prefabs/WxFaceItem.json", wxFaceItem()) && ok;
     ok = write(dir + "Prefabs/Withdrawitem.json", withdrawItem()) && ok;
     ok = write(dir + "Prefabs/TuDiItem.json", tuDiItem()) && ok;
+    ok = write(dir + "Panel/SharePanel.json", earlierSharePanel()) && ok;
     return ok ? 0 : 1;
 }
