@@ -2,7 +2,9 @@
 // against a bare SDL2 program (this binary run with --bare) that finds the same font through
 // fontconfig, opens it, and draws one picture and one text on a 1080x1920 software renderer.
 // Each iteration starts one process and waits for it; the two alternate in one interleaved run.
-// Goal: the ratio of median wall times at most 1.3.
+// Goal: the ratio of median wall times at most 1.3. On a loaded machine the wall time also counts
+// waits for a core, so the processes' own CPU time (user + system) and their peak resident
+// memory are reported too, with their ratios, in the closing lines.
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -11,12 +13,15 @@
 #include <fontconfig/fontconfig.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,7 +77,20 @@ int bare() {
     return 0;
 }
 
-bool runProcess(const std::vector<std::string>& args) {
+// Per process of each benchmark: CPU seconds and peak resident KiB, for the closing lines.
+struct ProcessCost {
+    std::vector<double> cpu;
+    std::vector<double> rssKb;
+};
+std::map<std::string, ProcessCost> costs;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+bool runProcess(const std::vector<std::string>& args, ProcessCost& cost) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -85,14 +103,19 @@ bool runProcess(const std::vector<std::string>& args) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return false;
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    cost.cpu.push_back(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+    cost.rssKb.push_back(double(usage.ru_maxrss));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void timeProcess(benchmark::State& state, const std::vector<std::string>& args) {
+void timeProcess(benchmark::State& state, const std::string& key, const std::vector<std::string>& args) {
+    ProcessCost& cost = costs[key];
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (!runProcess(args)) {
+        if (!runProcess(args, cost)) {
             state.SkipWithError("the process failed");
             break;
         }
@@ -102,10 +125,10 @@ void timeProcess(benchmark::State& state, const std::vector<std::string>& args) 
 
 void gameFirstFrame(benchmark::State& state) {
     static const std::string data = (std::filesystem::temp_directory_path() / "shoplink-process-start-bench").string();
-    timeProcess(state, {SHOPLINK_GAME_BINARY, "--headless", "--draw", "--frames", "1", "--data-dir", data});
+    timeProcess(state, "game", {SHOPLINK_GAME_BINARY, "--headless", "--draw", "--frames", "1", "--data-dir", data});
 }
 
-void bareFirstFrame(benchmark::State& state) { timeProcess(state, {self, "--bare"}); }
+void bareFirstFrame(benchmark::State& state) { timeProcess(state, "bare", {self, "--bare"}); }
 
 }  // namespace
 
@@ -118,6 +141,14 @@ int main(int argc, char** argv) {
     if (!benchsupport::initInterleaved(argc, argv)) return 1;
     benchsupport::RatioReporter reporter("gameFirstFrame", "bareFirstFrame", "game", "bare SDL2");
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const ProcessCost* game = costs.count("game") ? &costs["game"] : nullptr;
+    const ProcessCost* plain = costs.count("bare") ? &costs["bare"] : nullptr;
+    if (game && plain && median(plain->cpu) > 0 && median(plain->rssKb) > 0) {
+        std::printf("median process CPU: game %.1f ms, bare SDL2 %.1f ms, ratio %.3f\n", median(game->cpu) * 1e3,
+                    median(plain->cpu) * 1e3, median(game->cpu) / median(plain->cpu));
+        std::printf("median peak resident memory: game %.1f MB, bare SDL2 %.1f MB, ratio %.3f\n",
+                    median(game->rssKb) / 1024, median(plain->rssKb) / 1024, median(game->rssKb) / median(plain->rssKb));
+    }
     benchmark::Shutdown();
     return 0;
 }
