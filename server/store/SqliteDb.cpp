@@ -234,12 +234,15 @@ void SqliteDb::release(std::unique_ptr<Connection> conn) {
 
 struct SqliteDb::WriteJob {
     const std::function<void(Tx&)>* fn = nullptr;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool done = false;         // under mutex
     std::exception_ptr error;  // set by the writer when the job failed for good
     int runs = 0;
-    std::vector<WriteJob*> wakeAfter;  // members of its group this job's caller wakes
+};
+
+// The writes that queued while the writer was busy. Their callers wait on its one word, and
+// one wake-up sends them all on at once instead of one after another.
+struct SqliteDb::Batch {
+    std::vector<WriteJob*> jobs;
+    std::atomic<int> done{0};
 };
 
 namespace {
@@ -265,7 +268,7 @@ WriteStats SqliteDb::writeStats() const { return {commits_.load(), writes_.load(
 
 std::size_t SqliteDb::queuedWrites() const {
     std::lock_guard lock(queueMutex_);
-    return queue_.size();
+    return queued_ ? queued_->jobs.size() : 0;
 }
 
 void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
@@ -283,6 +286,7 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
     WriteJob job;
     job.fn = &fn;
     bool wakeWriter = false;
+    std::shared_ptr<Batch> batch;
     {
         std::lock_guard lock(queueMutex_);
         if (writerThread_.joinable() && std::this_thread::get_id() == writerThread_.get_id())
@@ -298,15 +302,13 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
                     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), options_.writerNice);
                 writeLoop();
             });
-        queue_.push_back(&job);
+        if (!queued_) queued_ = std::make_shared<Batch>();
+        queued_->jobs.push_back(&job);
+        batch = queued_;
         wakeWriter = std::exchange(writerIdle_, false);
     }
     if (wakeWriter) work_.notify_one();
-    {
-        std::unique_lock lock(job.mutex);
-        job.wake.wait(lock, [&] { return job.done; });
-    }
-    for (WriteJob* other : job.wakeAfter) finish(*other);
+    while (batch->done.load(std::memory_order_acquire) == 0) batch->done.wait(0, std::memory_order_acquire);
     if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -314,33 +316,28 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
 // so no hand-over between threads stalls the queue.
 void SqliteDb::writeLoop() {
     for (;;) {
-        std::vector<WriteJob*> group;
+        std::shared_ptr<Batch> batch;
         {
             std::unique_lock lock(queueMutex_);
-            while (queue_.empty() && !stopping_) {
+            while (!queued_ && !stopping_) {
                 writerIdle_ = true;
                 work_.wait(lock);
             }
             writerIdle_ = false;
-            if (queue_.empty()) return;
-            const auto n = static_cast<std::ptrdiff_t>(
-                std::min(queue_.size(), static_cast<std::size_t>(std::max(1, options_.maxGroup))));
-            group.assign(queue_.begin(), queue_.begin() + n);
-            queue_.erase(queue_.begin(), queue_.begin() + n);
+            if (!queued_) return;
+            batch = std::move(queued_);
         }
-        runGroup(group);
-        // The first caller wakes the others: a wake-up costs a system call and often hands the
-        // waker's processor to the woken thread, which the writer cannot spare.
-        group.front()->wakeAfter.assign(group.begin() + 1, group.end());
-        finish(*group.front());
+        const std::size_t most = static_cast<std::size_t>(std::max(1, options_.maxGroup));
+        for (std::size_t at = 0; at < batch->jobs.size(); at += most) {
+            std::vector<WriteJob*> group(batch->jobs.begin() + static_cast<std::ptrdiff_t>(at),
+                                         batch->jobs.begin() +
+                                             static_cast<std::ptrdiff_t>(std::min(batch->jobs.size(), at + most)));
+            runGroup(group);
+        }
+        // From here on a caller may return and free its job; the batch lives on in our hands.
+        batch->done.store(1, std::memory_order_release);
+        batch->done.notify_all();
     }
-}
-
-void SqliteDb::finish(WriteJob& job) {
-    // Under the job's lock: its caller cannot return (and free it) before we let go.
-    std::lock_guard lock(job.mutex);
-    job.done = true;
-    job.wake.notify_one();
 }
 
 void SqliteDb::runGroup(const std::vector<WriteJob*>& group) {

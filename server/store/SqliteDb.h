@@ -20,7 +20,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,12 +59,12 @@ public:
 
     class Connection;
     struct WriteJob;
+    struct Batch;
 
 private:
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> conn);
     void writeLoop();
-    static void finish(WriteJob& job);
     void runGroup(const std::vector<WriteJob*>& group);
     enum class Shared { Committed, MemberFailed, Lost };
     Shared runShared(const std::vector<WriteJob*>& group, bool savepoints);
@@ -84,7 +83,7 @@ private:
     // cache stays valid, as nobody else in the process writes.
     mutable std::mutex queueMutex_;
     std::condition_variable work_;
-    std::deque<WriteJob*> queue_;
+    std::shared_ptr<Batch> queued_;  // the writes waiting for the one now running
     bool writerIdle_ = false;
     bool stopping_ = false;
     std::thread writerThread_;  // started by the first write
