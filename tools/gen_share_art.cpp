@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/backend/sdl/FontLocator.h"
+#include "engine/backend/sdl/TtfFontRenderer.h"
 #include "engine/render/Image.h"
 #include "tools/ArtKit.h"
 
@@ -86,15 +88,33 @@ void envelope(engine::Image& img, float cx, float cy, float wh) {
     fill(img, disc(cx, cy - h * 0.08f, w * 0.11f), {255, 226, 130});
 }
 
+// One line of text centred on (cx, cy).
+void caption(engine::Image& img, engine::FontRenderer& fonts, const std::string& text, int size, bool bold, float cx,
+             float cy, Rgb c) {
+    engine::Image glyphs;
+    if (!fonts.available() || !fonts.render(text, size, bold, glyphs) || glyphs.empty()) {
+        std::fprintf(stderr, "no font for the poster caption \"%s\"\n", text.c_str());
+        return;
+    }
+    const int ox = int(std::lround(cx - glyphs.width / 2.f)), oy = int(std::lround(cy - glyphs.height / 2.f));
+    for (int y = 0; y < glyphs.height; ++y)
+        for (int x = 0; x < glyphs.width; ++x) blend(img, ox + x, oy + y, c, glyphs.pixel(x, y)[3] / 255.f);
+}
+
 // The white card a QR code lands on: qr pixels square, its lower-left corner at
-// (w - qr - right, h - bottom) in texture rows from the top.
-void qrCard(engine::Image& img, int qr, int right, int bottom) {
+// (w - qr - right, h - bottom) in texture rows from the top; beside it, a panel that says what
+// the code is for.
+void qrCard(engine::Image& img, engine::FontRenderer& fonts, int qr, int right, int bottom) {
     const float x0 = float(img.width - qr - right), y1 = float(img.height - bottom), pad = qr * 0.08f;
     fill(img, box(x0 - pad, y1 - qr - pad, qr + 2 * pad, qr + 2 * pad, pad), {0, 0, 0}, 0.18f);
     fill(img, box(x0 - pad + 3, y1 - qr - pad - 3, qr + 2 * pad - 6, qr + 2 * pad - 4, pad), {255, 255, 255});
-    // The panel of text beside the code, left of it.
     const float tw = x0 - pad * 3, ty = y1 - qr - pad;
-    if (tw > qr * 0.4f) fill(img, box(pad * 1.5f, ty, tw - pad, qr + 2 * pad, pad), {255, 248, 230}, 0.92f);
+    if (tw <= qr * 0.4f) return;
+    fill(img, box(pad * 1.5f, ty, tw - pad, qr + 2 * pad, pad), {255, 248, 230}, 0.92f);
+    const float cx = pad * 1.5f + (tw - pad) / 2, cy = ty + qr / 2.f + pad;
+    caption(img, fonts, "扫码领红包", int(qr * 0.17f), true, cx, cy - qr * 0.2f, {200, 44, 30});
+    caption(img, fonts, "邀请好友 一起赚", int(qr * 0.105f), false, cx, cy + qr * 0.05f, {120, 66, 30});
+    caption(img, fonts, "长按识别二维码 →", int(qr * 0.095f), false, cx, cy + qr * 0.27f, {160, 100, 60});
 }
 
 engine::Image avatar(Rgb bg, Rgb fg) {
@@ -123,10 +143,11 @@ int main(int argc, char** argv) {
     }
     const std::string dir = std::string(argv[1]) + "/";
     bool ok = true;
+    engine::TtfFontRenderer fonts(engine::fonts::locateTextFaces(""));
 
     engine::Image single = posterBase(720, 1280, {255, 120, 72}, {255, 196, 120}, 7);
     envelope(single, 360, 430, 300);
-    qrCard(single, 270, 90, 74);
+    qrCard(single, fonts, 270, 90, 74);
     ok = artkit::savePicture(single, dir + "single_1.png") && ok;
 
     const Rgb themes[5][2] = {{{250, 92, 70}, {255, 170, 110}},
@@ -137,7 +158,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
         engine::Image p = posterBase(540, 960, themes[i][0], themes[i][1], 11u + unsigned(i) * 17u);
         envelope(p, 270, 330, 200 - float(i % 2) * 30);
-        qrCard(p, 180, 60, 52);
+        qrCard(p, fonts, 180, 60, 52);
         ok = artkit::savePicture(p, dir + "Texture/Share/poster_" + std::to_string(i) + ".png") && ok;
     }
 
@@ -146,7 +167,7 @@ int main(int argc, char** argv) {
     {
         engine::Image p = posterBase(540, 960, {246, 86, 60}, {255, 190, 120}, 97);
         envelope(p, 270, 330, 190);
-        qrCard(p, 180, 65, 37);
+        qrCard(p, fonts, 180, 65, 37);
         ok = artkit::savePicture(p, dir + "Texture/Share/pop_poster.png") && ok;
     }
     // The earlier screen: the prize pool's heap of envelopes and coins, a progress bar.

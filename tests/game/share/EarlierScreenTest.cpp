@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
@@ -207,11 +208,13 @@ TEST_F(EarlierScreen, ThePrizePoolOpensOncePerApprenticeWhoWithdrew) {
     settle();
     const auto sent = reports();
     ASSERT_EQ(sent.size(), 2u);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(sent[i]["user_id"], i == 0 ? 7 : 9);
-        EXPECT_EQ(sent[i]["master_id"], 42);
-        EXPECT_EQ(sent[i]["status"], 3);
+    std::set<int> used;  // the two reports travel side by side and may arrive in either order
+    for (const json& r : sent) {
+        used.insert(r["user_id"].get<int>());
+        EXPECT_EQ(r["master_id"], 42);
+        EXPECT_EQ(r["status"], 3);
     }
+    EXPECT_EQ(used, (std::set<int>{7, 9}));
     EXPECT_GE(server().count("/en/disciple/list"), 2u) << "a booked opening reloads the screen";
 }
 
