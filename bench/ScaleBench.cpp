@@ -1,9 +1,10 @@
 // Scale-out: requests per second of en/get/userdata and en/check/imp_callback (a check of a new
 // impression whose callback is stored) with 1 and with 3 shoplink-server processes on one
-// PostgreSQL database, and with 1 process on SQLite, under the same wrk load (64 connections in
-// all, spread evenly over the processes; 4 s a run). Each run is one Google Benchmark iteration
-// with the rate as its counter; the configurations take turns, BENCH_RUNS rounds (default 3),
-// and the closing lines print the medians, their ratios, the load and the core sets.
+// PostgreSQL database, and with 1 process on SQLite, under the same wrk load (BENCH_CONNECTIONS
+// connections in all, default 64, spread evenly over the processes; 4 s a run). Each run is one
+// Google Benchmark iteration with the rate as its counter; the configurations take turns,
+// BENCH_RUNS rounds (default 3), and the closing lines print the medians, their ratios, the load
+// and the core sets.
 //
 //   bench_ScaleBench                      # starts a durable PostgreSQL of its own
 //   BENCH_PG_URL=postgresql://... bench_ScaleBench
@@ -62,7 +63,6 @@ namespace st = server::store;
 
 constexpr std::int64_t kApp = 101;
 constexpr const char* kIv = "1234567890123456";
-constexpr int kConnections = 64;
 constexpr int kSeconds = 4;
 // Enough players that checks in flight at once rarely share one, as in real traffic: with 64,
 // one check in ten of the 3-process runs met another on the same wallet row and was re-run.
@@ -164,6 +164,10 @@ int workers() {
 }
 
 int runs() { return envCount("BENCH_RUNS", 3); }
+
+// wrk's connections in all, split over the processes; each waits for its answer before it asks
+// again.
+int connections() { return envCount("BENCH_CONNECTIONS", 64); }
 
 double loadAverage() {
     double one = 0;
@@ -498,7 +502,7 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
         fs::path dir = workDir() / s.name / ("wrk-" + std::to_string(p));
         fs::create_directories(dir);
         benchsupport::WrkOptions o{check ? "/en/check/imp_callback" : "/en/get/userdata", kIv, std::to_string(kApp),
-                                   kConnections / k, kSeconds};
+                                   connections() / k, kSeconds};
         const int port = s.processes[static_cast<std::size_t>(p)]->port();
         runs.push_back(std::async(std::launch::async, [dir, port, o, lists = std::move(all[static_cast<std::size_t>(p)])] {
             pinThread(cores().wrk);  // wrk is forked from this thread
@@ -597,8 +601,8 @@ void printRatios() {
                     *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
                     median(loads));
     const Cores& c = cores();
-    std::printf("cores: %zu available (%s), %d workers a process\n", c.available.size(), coreText(c.available).c_str(),
-                workers());
+    std::printf("cores: %zu available (%s), %d workers a process, %d wrk connections\n", c.available.size(),
+                coreText(c.available).c_str(), workers(), connections());
     if (!c.pinned) {
         std::printf("not pinned: %s\n", c.why.c_str());
         return;
