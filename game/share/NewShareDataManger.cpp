@@ -155,7 +155,9 @@ void NewShareDataManger::AddLookRvCount() {
 }
 
 void NewShareDataManger::Add1000Coin() {
-    if (add != 0) return;
+    // Without a master there is nobody to credit; marking it done would lose the contribution
+    // for a master bound later.
+    if (add != 0 || AllDisipleData.master_id == 0) return;
     ShareApi::SetContribution(kOnceCoin, AllDisipleData.master_id);
     add = 1;
     CommHttpManager::Instance().saveUserData(kDataNew1000, protocol::toText(protocol::NewapprenticeClass{1}));

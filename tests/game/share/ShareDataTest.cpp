@@ -113,6 +113,10 @@ TEST_F(ShareTest, WithoutAMasterAVideoReportsNothing) {
 }
 
 TEST_F(ShareTest, TheOneTimeContributionIsSentOnce) {
+    M::Add1000Coin();
+    settle();
+    EXPECT_TRUE(reports().empty()) << "no master yet: nothing sent";
+    EXPECT_EQ(M::add, 0) << "and the one time is still to come";
     M::AllDisipleData.master_id = 7;
     M::Add1000Coin();
     M::Add1000Coin();
