@@ -19,6 +19,8 @@
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
 #include "game/framework/view/PanelMgr.h"
+#include "game/net/CommHttpDataManager.h"
+#include "game/net/HttpSupport.h"
 #include "game/net/LoginManager.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
@@ -307,6 +309,15 @@ void SharePanel::awake() {
 }
 
 void SharePanel::start() {
+    // The earlier interface names the player by its own keys; where it was never initialised
+    // the login's ids stand in, or every request would speak for user 0.
+    if (ShareDataManager::getUserId().empty()) {
+        const CommLoginResponse me = CommHttpDataManager::Instance().getUserInfo();
+        if (me.ID > 0) {
+            ShareDataManager::setUserId(std::to_string(me.ID));
+            ShareDataManager::setAppId(std::to_string(NetIdentity::serverAppID()));
+        }
+    }
     refreshMoney();
     LoadData();
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/data/DataManager.h"
+#include "game/data/LocalStore.h"
 #include "game/framework/util/TimeUtils.h"
 #include "game/framework/widgets/WidgetReaders.h"
 #include "game/services/DotManager.h"
@@ -216,6 +217,13 @@ TEST_F(EarlierScreen, ThePrizePoolOpensOncePerApprenticeWhoWithdrew) {
     }
     EXPECT_EQ(used, (std::set<int>{7, 9}));
     EXPECT_GE(server().count("/en/disciple/list"), 2u) << "a booked opening reloads the screen";
+}
+
+TEST_F(EarlierScreen, WithoutItsOwnIdsTheScreenSpeaksForThePlayerLoggedIn) {
+    LocalStore::deleteKey(ShareDataManager::kUserId);
+    answerList({});
+    open();
+    EXPECT_EQ(json::parse(seenLast("/en/disciple/list").body)["user_id"], 42);
 }
 
 TEST_F(EarlierScreen, AListThatCannotBeLoadedClosesTheScreen) {
