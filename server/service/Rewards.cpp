@@ -19,6 +19,7 @@
 #include "server/service/Guard.h"
 #include "server/service/Wallet.h"
 #include "server/store/RewardQueries.h"
+#include "server/store/RewardSql.h"
 
 namespace server::service {
 
@@ -86,8 +87,9 @@ std::int64_t Rewards::videoAmount(std::int64_t revenue) const {
     return std::clamp(amount, options_.videoMin, std::max(options_.videoMin, options_.videoMax));
 }
 
-std::int64_t Rewards::limitIn(store::Queries& q) {
-    auto text = q.config(options_.commConfigKey).value_or("");
+std::int64_t Rewards::limitIn(store::Queries& q) { return limitOf(q.config(options_.commConfigKey).value_or("")); }
+
+std::int64_t Rewards::limitOf(std::string text) {
     std::lock_guard lock(configMutex_);
     if (text != limitText_ || limitText_.empty()) {
         protocol::CommConfigBean bean;
@@ -100,7 +102,10 @@ std::int64_t Rewards::limitIn(store::Queries& q) {
 }
 
 Rewards::Shares Rewards::sharesIn(store::Queries& q) {
-    auto text = q.config(options_.withdrawalConfigKey).value_or("");
+    return sharesOf(q.config(options_.withdrawalConfigKey).value_or(""));
+}
+
+Rewards::Shares Rewards::sharesOf(std::string text) {
     std::lock_guard lock(configMutex_);
     if (text != sharesText_ || sharesText_.empty()) {
         protocol::WdConfigInfoBean bean;
@@ -217,13 +222,24 @@ Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
     for (;;) {
         auto seen = guarded("ad check", [&]() -> Outcome<std::optional<store::AdCallbackRow>> {
             return store_.read([&](store::Queries& q) -> Outcome<std::optional<store::AdCallbackRow>> {
-                std::int64_t user = 0;
-                if (Status s = checkSession(q, caller, clock_.now(), &user); !s.ok())
+                // The row and both settings come with the session's look-up (one round trip on
+                // PostgreSQL); they count only once the session passed.
+                std::optional<store::AdCallbackRow> c;
+                std::optional<std::string> limitText, sharesText;
+                const store::Param imp[] = {r.uniqId};
+                const store::Param limitKey[] = {std::string_view(options_.commConfigKey)};
+                const store::Param sharesKey[] = {std::string_view(options_.withdrawalConfigKey)};
+                const store::Statement reads[] = {
+                    {store::sql::kAdCallback, imp,
+                     [&](const store::Row& row) { c = store::RewardQueries::callbackOf(row); }},
+                    {store::sql::kGetConfig, limitKey, [&](const store::Row& row) { limitText = row.text(0); }},
+                    {store::sql::kGetConfig, sharesKey, [&](const store::Row& row) { sharesText = row.text(0); }},
+                };
+                if (Status s = checkSession(q, caller, clock_.now(), reads); !s.ok())
                     return Outcome<std::optional<store::AdCallbackRow>>::failure(std::move(s));
-                auto c = store::RewardQueries(q.tx()).callback(r.uniqId);
                 if (c && !c->paid()) {
-                    context.limit = limitIn(q);
-                    context.shares = sharesIn(q);
+                    context.limit = limitOf(limitText.value_or(""));
+                    context.shares = sharesOf(sharesText.value_or(""));
                 }
                 return Outcome<std::optional<store::AdCallbackRow>>::success(std::move(c));
             });

@@ -138,6 +138,9 @@ private:
     std::int64_t videoAmount(std::int64_t revenue) const;
     std::int64_t limitIn(store::Queries& q);
     Shares sharesIn(store::Queries& q);
+    // The same from the settings' text, read by the caller.
+    std::int64_t limitOf(std::string text);
+    Shares sharesOf(std::string text);
     RewardAccount accountIn(store::Queries& q, std::int64_t userId, std::int64_t day);
     // What the read before the pay saw: the callback row and the settings in force.
     struct PayContext {

@@ -22,12 +22,14 @@ bool RewardQueries::insertCallback(const AdCallbackRow& c) {
                                              std::int64_t{c.isTest ? 1 : 0}, c.receivedAt}) == 1;
 }
 
+AdCallbackRow RewardQueries::callbackOf(const Row& r) {
+    return AdCallbackRow{r.text(0), r.i64(1), r.text(2), r.i64(3), r.i64(4),
+                         r.text(5), r.i64(6) != 0, r.i64(7), r.i64(8), r.i64(9)};
+}
+
 std::optional<AdCallbackRow> RewardQueries::callback(std::string_view impId) {
     std::optional<AdCallbackRow> out;
-    tx_.exec(sql::kAdCallback, {impId}, [&](const Row& r) {
-        out = AdCallbackRow{r.text(0), r.i64(1), r.text(2), r.i64(3), r.i64(4),
-                            r.text(5), r.i64(6) != 0, r.i64(7), r.i64(8), r.i64(9)};
-    });
+    tx_.exec(sql::kAdCallback, {impId}, [&](const Row& r) { out = callbackOf(r); });
     return out;
 }
 

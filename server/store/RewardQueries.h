@@ -47,6 +47,8 @@ public:
     // False when the impression id is stored already.
     bool insertCallback(const AdCallbackRow& row);
     std::optional<AdCallbackRow> callback(std::string_view impId);
+    // A row of sql::kAdCallback, for callers that batch the statement (Tx::execAll).
+    static AdCallbackRow callbackOf(const Row& r);
     // False when it was paid already.
     bool markPaid(std::string_view impId, const AdPaid& paid, std::int64_t now);
     // The day's count after this video, or null when the count had reached the limit.

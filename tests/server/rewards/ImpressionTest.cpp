@@ -138,6 +138,37 @@ TEST(Impression, DailyLimitStopsPaymentAndTheCounterTheClientReadsHoldsTheLimit)
     EXPECT_EQ(rig.rewards->dayVideos(s.id).value, 1);
 }
 
+// The check reads the impression with the session's look-up: nothing of it may count for a
+// caller the session does not vouch for.
+TEST(Impression, OnlyALiveSessionOfTheUserItNamesIsPaid) {
+    RewardRig rig;
+    WireClient c(rig.port);
+    auto s = c.login("dev-owner");
+    auto other = c.login("dev-other");
+    ASSERT_EQ(rig.network().send(rig.impression("own-1", s.id, "0.6")), 200);
+    struct Case {
+        const char* name;
+        std::string token;
+    };
+    const std::vector<Case> cases{
+        {"another user's token", other.token},
+        {"unknown token", std::string(64, 'f')},
+        {"no token", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Answer a = c.post(path(wire::kCheckAd), checkOf(s, "own-1", "0.6"), k.token);
+        EXPECT_EQ(a.code(), static_cast<int>(svc::Code::Unauthorized)) << a.msg();
+        EXPECT_TRUE(a.data().is_null());
+    }
+    EXPECT_EQ(rig.balance(s.id), 0);
+    EXPECT_EQ(rig.balance(other.id), 0);
+    EXPECT_TRUE(rig.ledger(s.id).empty());
+    // Its own session is paid, once.
+    EXPECT_TRUE(check(c, s, "own-1").data().at("isValid").get<bool>());
+    EXPECT_EQ(rig.balance(s.id), 30 * kYuan / 100);
+}
+
 TEST(Impression, BlackListedAccountIsNotPaidAndFailsTheRiskCheck) {
     RewardRig rig;
     WireClient c(rig.port);
