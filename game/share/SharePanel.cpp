@@ -291,6 +291,15 @@ SharePanel* SharePanel::Open(engine::Node& parent) {
 
 void SharePanel::awake() {
     instance = this;
+    // The earlier interface names the player by its own keys; where it was never initialised
+    // the login's ids stand in, or every request and the pop-up's link would name user 0.
+    if (ShareDataManager::getUserId().empty()) {
+        const CommLoginResponse me = CommHttpDataManager::Instance().getUserInfo();
+        if (me.ID > 0) {
+            ShareDataManager::setUserId(std::to_string(me.ID));
+            ShareDataManager::setAppId(std::to_string(NetIdentity::serverAppID()));
+        }
+    }
     engine::Node& root = node();
     if (engine::Node* pop = root.find("SharePop")) {
         ensure<SharePop>(*pop);
@@ -309,15 +318,6 @@ void SharePanel::awake() {
 }
 
 void SharePanel::start() {
-    // The earlier interface names the player by its own keys; where it was never initialised
-    // the login's ids stand in, or every request would speak for user 0.
-    if (ShareDataManager::getUserId().empty()) {
-        const CommLoginResponse me = CommHttpDataManager::Instance().getUserInfo();
-        if (me.ID > 0) {
-            ShareDataManager::setUserId(std::to_string(me.ID));
-            ShareDataManager::setAppId(std::to_string(NetIdentity::serverAppID()));
-        }
-    }
     refreshMoney();
     LoadData();
 }

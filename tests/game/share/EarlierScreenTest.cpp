@@ -21,6 +21,7 @@
 #include "game/share/EarlierShare.h"
 #include "game/share/Share.h"
 #include "game/share/SharePanel.h"
+#include "game/share/SharePosters.h"
 #include "tests/game/share/ShareFixture.h"
 
 namespace sharetest {
@@ -222,8 +223,13 @@ TEST_F(EarlierScreen, ThePrizePoolOpensOncePerApprenticeWhoWithdrew) {
 TEST_F(EarlierScreen, WithoutItsOwnIdsTheScreenSpeaksForThePlayerLoggedIn) {
     LocalStore::deleteKey(ShareDataManager::kUserId);
     answerList({});
-    open();
+    SharePanel& p = open();
     EXPECT_EQ(json::parse(seenLast("/en/disciple/list").body)["user_id"], 42);
+    p.openSharePop();
+    engine().stepFrames(1);
+    const std::string link = p.node().find("SharePop")->getComponent<SharePop>()->url;
+    ASSERT_GT(link.size(), 10u);
+    EXPECT_EQ(link.substr(link.size() - 10), "?userId=42") << link;
 }
 
 TEST_F(EarlierScreen, AListThatCannotBeLoadedClosesTheScreen) {
