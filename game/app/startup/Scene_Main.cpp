@@ -86,6 +86,8 @@ void Scene_Main::OnInit(const ParamList& args) {
     // The share entry waits for the server's configuration; the lottery's follows it.
     if (trs_lottery) trs_lottery->setActive(CurrentLotteryFacts().show);
     if (Btn_Share) Btn_Share->setActive(CommHttpDataManager::Instance().getCommConfig().share_actEntry_show);
+    // The invitation screen's entry shows with the share entry.
+    if (engine::Node* n = Find("Btn_Invite")) n->setActive(CommHttpDataManager::Instance().getCommConfig().share_actEntry_show);
     if (!ShareManage::Instance()) node().addComponent<ShareManage>();
     if (debugBar) debugBar->setActive(engine()->settings().get(setting::Debug));
     // Channels and versions that hide ads hide the cash-out entry with them.
@@ -169,6 +171,8 @@ void Scene_Main::OnClick(engine::Node& target) {
         PanelMgr::Instance().ShowPanel(PanelName::Panel_Setting);
     } else if (name == "Btn_Share") {
         if (ShareManage* share = ShareManage::Instance()) share->StartShare();
+    } else if (name == "Btn_Invite") {
+        if (ShareManage* share = ShareManage::Instance()) share->LoadSharePanel();
     } else if (name == "Btn_Complete") {
         PanelMgr::Instance().ShowPanel(PanelName::Panel_Win, {10});
     } else if (name == "Btn_next") {
