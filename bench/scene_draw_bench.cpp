@@ -4,9 +4,13 @@
 //   mahjong     a mahjong shop's main scene mid-level
 //   levelUp     the level-up dialog over the board
 // Each iteration draws one engine frame (the whole frame loop: updates, layout walk, drawing),
-// then replays the SDL calls that frame made, one call per draw item, with nothing of the
-// engine around them. Both are timed by this thread's CPU clock, interleaved frame by frame, so
-// load on the machine hits both alike. Counters: medians and p99 in ms and the median ratio.
+// then replays the frame's whole draw list, one SDL call per draw item, with nothing of the
+// engine around them. The replay draws every item of the list, as an engine that redraws the
+// whole frame would; the engine itself redraws only where something changed, over the pixels
+// it kept, so the ratio shows what that saves as well as the engine's own cost. Both are timed
+// by this thread's CPU clock, interleaved frame by frame, so load on the machine hits both
+// alike. Counters: medians and p99 in ms, the median ratio, the median share of the screen the
+// engine redrew and the bytes of pictures it keeps scaled to their drawn size.
 
 #include <benchmark/benchmark.h>
 
@@ -151,7 +155,7 @@ void measure(benchmark::State& state, Rig& rig) {
         state.SkipWithError("no drawn main scene");
         return;
     }
-    std::vector<double> frameMs, replayMs;
+    std::vector<double> frameMs, replayMs, redrawn;
     std::size_t calls = 0;
     engine::SdlDrawRecording recording;
     for (auto _ : state) {
@@ -161,6 +165,9 @@ void measure(benchmark::State& state, Rig& rig) {
         const double t1 = threadCpuMs();
         target->setRecording(nullptr);
         frameMs.push_back(t1 - t0);
+        redrawn.push_back(double(target->redrawnPixelsLastFrame()) / (double(target->width()) * target->height()));
+        // On the same surface: the replay leaves the frame's own pixels, which the engine's
+        // next frame draws over.
         const double r0 = threadCpuMs();
         bareReplay(target->renderer(), recording);
         const double r1 = threadCpuMs();
@@ -175,6 +182,8 @@ void measure(benchmark::State& state, Rig& rig) {
     state.counters["ratio"] = r50 > 0 ? f50 / r50 : 0;
     state.counters["sdl_calls"] = double(calls);
     state.counters["skipped"] = double(recording.skipped);
+    state.counters["redrawn_p50"] = percentile(redrawn, 0.5);
+    state.counters["scaled_MB"] = double(target->scaledBytes()) / (1 << 20);
 }
 
 void mainScene(benchmark::State& state) {

@@ -84,6 +84,8 @@ void SdlBackend::pollEvents(std::vector<InputEvent>& out) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateLayout();
+        // The frame texture's pixels are gone: the next frame cannot draw over them.
+        if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) target_->invalidate();
         events_.translate(ev, out);
     }
 }

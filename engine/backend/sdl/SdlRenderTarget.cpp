@@ -45,6 +45,8 @@ SdlRenderTarget::SdlRenderTarget(std::shared_ptr<SdlRenderDevice> device, Mode m
 
 SdlRenderTarget::~SdlRenderTarget() {
     if (snapshotTexture_) SDL_DestroyTexture(snapshotTexture_);
+    for (auto& [key, copy] : scaled_)
+        if (copy.texture) SDL_DestroyTexture(copy.texture);
     if (frame_) SDL_DestroyTexture(frame_);
 }
 
@@ -52,8 +54,9 @@ bool SdlRenderTarget::resize(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (width != width_ || height != height_) {
-        snapshotLength_ = 0;
+        kept_ = false;
         lastItems_.clear();
+        snapshotLength_ = 0;
         if (snapshotTexture_) SDL_DestroyTexture(snapshotTexture_);
         snapshotTexture_ = nullptr;
     }
@@ -65,6 +68,7 @@ bool SdlRenderTarget::resize(int width, int height) {
     if (frame_ && width == width_ && height == height_) return true;
     if (frame_) SDL_DestroyTexture(frame_);
     hasFrame_ = false;
+    kept_ = false;
     frame_ = SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!frame_) {
         Log::warn("Render", "cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
@@ -124,7 +128,7 @@ void SdlRenderTarget::begin(Color clear) {
 const SdlTexture* SdlRenderTarget::textureOf(const Texture* texture) const {
     // A texture of another renderer (another engine) would be refused by SDL; skip it quietly.
     auto* t = dynamic_cast<const SdlTexture*>(texture);
-    return t && t->device() == device_.get() && t->handle() ? t : nullptr;
+    return t && t->device() == device_.get() && t->drawable() ? t : nullptr;
 }
 
 namespace {
@@ -377,11 +381,266 @@ bool SdlRenderTarget::sameDraw(const Item& a, const Item& b) const {
     return true;
 }
 
-std::size_t SdlRenderTarget::repeatedOpening() {
-    if (!(clear_ == lastClear_)) return 0;
-    std::size_t n = 0;
-    while (n < order_.size() && n < lastItems_.size() && sameDraw(items_[order_[n]], lastItems_[n])) ++n;
-    return n;
+namespace {
+uint64_t mix(uint64_t h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+template <class T>
+uint64_t bitsOf(T v) {
+    uint64_t b = 0;
+    std::memcpy(&b, &v, std::min(sizeof v, sizeof b));
+    return b;
+}
+long areaOf(const SDL_Rect& r) { return long(r.w) * long(r.h); }
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+}  // namespace
+
+std::size_t SdlRenderTarget::ScaledHash::operator()(const ScaledKey& k) const {
+    uint64_t h = k.serial;
+    for (int v : {k.flip, k.x, k.y, k.w, k.h, k.dw, k.dh}) h = mix(h, uint64_t(uint32_t(v)));
+    return std::size_t(h);
+}
+
+uint64_t SdlRenderTarget::hashOf(const Item& it) const {
+    // Over what sameDraw compares, from this frame's pools (the last frame's hashes are kept).
+    uint64_t h = mix(uint64_t(it.kind), it.serial);
+    h = mix(h, uint64_t(it.flip) | (uint64_t(it.hasSrc) << 8));
+    if (it.hasSrc) h = mix(mix(h, bitsOf(it.src.x) | bitsOf(it.src.y) << 32), bitsOf(it.src.w) | bitsOf(it.src.h) << 32);
+    h = mix(mix(h, bitsOf(it.dst.x) | bitsOf(it.dst.y) << 32), bitsOf(it.dst.w) | bitsOf(it.dst.h) << 32);
+    h = mix(mix(h, bitsOf(it.angle)), bitsOf(it.color));
+    if (it.clip >= 0) {
+        const SDL_Rect& c = clips_[std::size_t(it.clip)];
+        h = mix(mix(h, bitsOf(c.x) | bitsOf(c.y) << 32), bitsOf(c.w) | bitsOf(c.h) << 32);
+    }
+    for (std::size_t i = 0; i < it.vertexCount; ++i) {
+        const SDL_Vertex& v = vertexPool_[it.firstVertex + i];
+        h = mix(mix(h, bitsOf(v.position)), mix(bitsOf(v.tex_coord), bitsOf(v.color)));
+    }
+    for (std::size_t i = 0; i < it.indexCount; ++i) h = mix(h, uint64_t(uint32_t(indexPool_[it.firstIndex + i])));
+    return h;
+}
+
+void SdlRenderTarget::addDirty(const SDL_Rect& r) {
+    SDL_Rect c = intersect(r, SDL_Rect{0, 0, width_, height_});
+    if (c.w > 0 && c.h > 0) dirty_.push_back(c);
+}
+
+bool SdlRenderTarget::findChanges() {
+    // A pixel none of whose draws came, went or changed is what the last frame left: the draws
+    // kept in both frames keep their order (a common subsequence), so they stack up alike there.
+    dirty_.clear();
+    const std::size_t n = order_.size(), m = lastItems_.size();
+    auto same = [&](std::size_t i, std::size_t j) {
+        return hashes_[i] == lastHashes_[j] && sameDraw(items_[order_[i]], lastItems_[j]);
+    };
+    std::size_t head = 0;
+    while (head < n && head < m && same(head, head)) ++head;
+    head_ = head;
+    std::size_t tail = 0;
+    while (tail < n - head && tail < m - head && same(n - 1 - tail, m - 1 - tail)) ++tail;
+    const std::size_t rows = n - head - tail, cols = m - head - tail;
+    // Beyond this the table costs more than redrawing; a few hundred draws is the usual case.
+    if (rows * cols > (std::size_t(1) << 20)) return false;
+    const std::size_t stride = cols + 1;
+    common_.assign((rows + 1) * stride, 0);
+    for (std::size_t i = rows; i-- > 0;)
+        for (std::size_t j = cols; j-- > 0;)
+            common_[i * stride + j] = same(head + i, head + j)
+                                          ? uint16_t(common_[(i + 1) * stride + j + 1] + 1)
+                                          : std::max(common_[(i + 1) * stride + j], common_[i * stride + j + 1]);
+    std::size_t i = 0, j = 0;
+    while (i < rows || j < cols) {
+        if (i < rows && j < cols && same(head + i, head + j) &&
+            common_[i * stride + j] == common_[(i + 1) * stride + j + 1] + 1) {
+            ++i, ++j;
+        } else if (j == cols || (i < rows && common_[(i + 1) * stride + j] >= common_[i * stride + j + 1])) {
+            addDirty(items_[order_[head + i]].bounds);
+            ++i;
+        } else {
+            addDirty(lastItems_[head + j].bounds);
+            ++j;
+        }
+    }
+    return true;
+}
+
+void SdlRenderTarget::mergeDirty() {
+    // Overlapping rectangles become their union until none overlap: a draw inside one then
+    // touches no other, so a changed draw is never cut by a rectangle's edge.
+    constexpr std::size_t kMaxRects = 8;
+    for (;;) {
+        bool merged = false;
+        for (std::size_t a = 0; a < dirty_.size(); ++a)
+            for (std::size_t b = a + 1; b < dirty_.size();) {
+                if (SDL_HasIntersection(&dirty_[a], &dirty_[b])) {
+                    dirty_[a] = unite(dirty_[a], dirty_[b]);
+                    dirty_.erase(dirty_.begin() + long(b));
+                    merged = true;
+                } else {
+                    ++b;
+                }
+            }
+        if (merged) continue;
+        if (dirty_.size() <= kMaxRects) return;
+        // Too many: join the pair whose union adds the fewest pixels.
+        std::size_t ba = 0, bb = 1;
+        long best = -1;
+        for (std::size_t a = 0; a < dirty_.size(); ++a)
+            for (std::size_t b = a + 1; b < dirty_.size(); ++b) {
+                const long extra = areaOf(unite(dirty_[a], dirty_[b])) - areaOf(dirty_[a]) - areaOf(dirty_[b]);
+                if (best < 0 || extra < best) best = extra, ba = a, bb = b;
+            }
+        dirty_[ba] = unite(dirty_[ba], dirty_[bb]);
+        dirty_.erase(dirty_.begin() + long(bb));
+    }
+}
+
+bool SdlRenderTarget::scalesClipped(const Item& it) const {
+    // The software renderer scales a picture that reaches off the target whole into a scratch
+    // picture and copies that one to one; one inside the target it scales clipped, rounding the
+    // cut source region, so a cut changes its pixels.
+    if (it.kind != SdlDrawCall::Kind::Copy || !it.texture) return false;
+    const int sw = it.hasSrc ? it.src.w : it.texture->width(), sh = it.hasSrc ? it.src.h : it.texture->height();
+    const int x = int(it.dst.x), y = int(it.dst.y), w = int(it.dst.w), h = int(it.dst.h);
+    return (w != sw || h != sh) && x >= 0 && y >= 0 && x + w <= width_ && y + h <= height_;
+}
+
+bool SdlRenderTarget::clipExact(const Item& it) const {
+    // Does a draw cut by a rectangle give the same pixels inside it as the whole draw?
+    return !software() || it.scaled || !scalesClipped(it);
+}
+
+void SdlRenderTarget::growForInexact(std::size_t from) {
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t n = from; n < order_.size(); ++n) {
+            const Item& it = items_[order_[n]];
+            if (clipExact(it)) continue;
+            for (SDL_Rect& d : dirty_)
+                if (SDL_HasIntersection(&it.bounds, &d) && !inside(it.bounds, d)) {
+                    d = unite(d, it.bounds);
+                    grown = true;
+                }
+        }
+        if (grown) mergeDirty();
+    }
+}
+
+SDL_Texture* SdlRenderTarget::makeScaled(SDL_Texture* base, const Item& it, int w, int h) {
+    SDL_Renderer* r = device_->renderer;
+    SDL_Texture* copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!copy) return nullptr;
+    // Scaled with nothing blended or tinted, as SDL scales into its scratch picture; the tint
+    // and blending come with the one-to-one draw.
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(base, &blend);
+    SDL_SetTextureBlendMode(base, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(base, 255, 255, 255);
+    SDL_SetTextureAlphaMod(base, 255);
+    bool ok = SDL_SetRenderTarget(r, copy) == 0;
+    if (ok) {
+        SDL_RenderSetClipRect(r, nullptr);
+        ok = SDL_RenderCopy(r, base, it.hasSrc ? &it.src : nullptr, nullptr) == 0;
+        SDL_RenderFlush(r);
+    }
+    SDL_SetRenderTarget(r, previous);
+    SDL_SetTextureBlendMode(base, blend);
+    if (!ok) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, blend);
+    return copy;
+}
+
+void SdlRenderTarget::useScaledCopies(std::size_t from, bool make) {
+    // A copy is made for a redrawn rectangle, the second frame in a row a picture is drawn at
+    // one size: what pulses or zooms keeps SDL's own scaling, and a whole redraw needs none.
+    constexpr std::size_t kBudget = 16u << 20;
+    for (std::size_t n = 0; n < order_.size(); ++n) {
+        Item& it = items_[order_[n]];
+        it.scaled = nullptr;
+        if (n < from) continue;  // comes from the kept picture
+        if (it.kind != SdlDrawCall::Kind::Copy || !it.texture) continue;
+        const int dw = int(it.dst.w), dh = int(it.dst.h);
+        const SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.texture->width(), it.texture->height()};
+        if ((dw == src.w && dh == src.h) || dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0) continue;
+        // Cut by its own clip, SDL's clipped scaling is what every frame has shown: kept as is.
+        if (it.clip >= 0 && scalesClipped(it)) {
+            const SDL_Rect whole{int(it.dst.x), int(it.dst.y), dw, dh};
+            if (!inside(whole, clips_[std::size_t(it.clip)])) continue;
+        }
+        Scaled& copy = scaled_[ScaledKey{it.serial, it.flip, src.x, src.y, src.w, src.h, dw, dh}];
+        const bool again = copy.seen != ~uint64_t(0) && copy.seen + 1 >= frames_;
+        copy.seen = frames_;
+        bool wanted = make && !copy.texture && again;
+        if (wanted) {
+            wanted = false;
+            for (const SDL_Rect& d : dirty_) wanted = wanted || SDL_HasIntersection(&it.bounds, &d);
+        }
+        if (wanted) {
+            const std::size_t bytes = std::size_t(dw) * std::size_t(dh) * 4;
+            if (scaledBytes_ + bytes > kBudget) continue;
+            SDL_Texture* base = it.flip ? it.texture->mirrored(it.flip) : it.texture->handle();
+            if (base) copy.texture = makeScaled(base, it, dw, dh);
+            if (copy.texture) scaledBytes_ += bytes;
+        }
+        it.scaled = copy.texture;
+    }
+}
+
+void SdlRenderTarget::dropUnusedScaled() {
+    // Copies not drawn for a second or two go (a scene's pictures leave with it).
+    constexpr uint64_t kIdleFrames = 60;
+    for (auto e = scaled_.begin(); e != scaled_.end();) {
+        if (e->second.seen + kIdleFrames < frames_) {
+            if (e->second.texture) {
+                int w = 0, h = 0;
+                SDL_QueryTexture(e->second.texture, nullptr, nullptr, &w, &h);
+                scaledBytes_ -= std::min(scaledBytes_, std::size_t(w) * std::size_t(h) * 4);
+                SDL_DestroyTexture(e->second.texture);
+            }
+            e = scaled_.erase(e);
+        } else {
+            ++e;
+        }
+    }
+}
+
+void SdlRenderTarget::drawItem(const Item& it) {
+    SDL_Renderer* r = device_->renderer;
+    SDL_Texture* t = it.texture ? it.texture->handle() : nullptr;
+    switch (it.kind) {
+    case SdlDrawCall::Kind::Copy:
+    case SdlDrawCall::Kind::CopyEx: {
+        const SDL_Rect* src = it.hasSrc ? &it.src : nullptr;
+        if (it.scaled) {
+            t = it.scaled;
+            src = nullptr;
+        } else if (it.kind == SdlDrawCall::Kind::Copy && it.flip) {
+            t = it.texture->mirrored(it.flip);
+        }
+        SDL_SetTextureColorMod(t, it.color.r, it.color.g, it.color.b);
+        SDL_SetTextureAlphaMod(t, it.color.a);
+        if (it.kind == SdlDrawCall::Kind::Copy)
+            SDL_RenderCopyF(r, t, src, &it.dst);
+        else
+            SDL_RenderCopyExF(r, t, src, &it.dst, it.angle, nullptr, SDL_RendererFlip(it.flip));
+        break;
+    }
+    case SdlDrawCall::Kind::Geometry:
+        if (SDL_RenderGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
+                               it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, int(it.indexCount)) != 0)
+            Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
+        break;
+    default: break;
+    }
 }
 
 bool SdlRenderTarget::saveSnapshot() {
@@ -410,24 +669,33 @@ bool SdlRenderTarget::saveSnapshot() {
     return ok;
 }
 
-bool SdlRenderTarget::restoreSnapshot() {
+bool SdlRenderTarget::restoreSnapshot(const SDL_Rect* area) {
     SDL_Renderer* r = device_->renderer;
+    const SDL_Rect all{0, 0, width_, height_};
+    const SDL_Rect a = area ? intersect(*area, all) : all;
+    if (a.w <= 0 || a.h <= 0) return true;
     if (mode_ == Mode::Surface) {
         SDL_Surface* sf = device_->surface;
         const std::size_t bytes = sf ? std::size_t(sf->pitch) * std::size_t(sf->h) : 0;
         if (!sf || !sf->pixels || bytes != snapshotPixels_.size()) return false;
         SDL_RenderFlush(r);
-        std::memcpy(sf->pixels, snapshotPixels_.data(), bytes);
+        const std::size_t pitch = std::size_t(sf->pitch), row = std::size_t(a.w) * 4;
+        auto* to = static_cast<unsigned char*>(sf->pixels);
+        for (int y = a.y; y < a.y + a.h; ++y) {
+            const std::size_t at = std::size_t(y) * pitch + std::size_t(a.x) * 4;
+            std::memcpy(to + at, snapshotPixels_.data() + at, row);
+        }
         return true;
     }
     if (!snapshotTexture_) return false;
-    SDL_RenderSetClipRect(r, nullptr);
-    return SDL_RenderCopy(r, snapshotTexture_, nullptr, nullptr) == 0;
+    SDL_RenderSetClipRect(r, &a);
+    return SDL_RenderCopy(r, snapshotTexture_, &a, &a) == 0;
 }
 
 void SdlRenderTarget::execute() {
     SDL_Renderer* r = device_->renderer;
-    // Mirrored copies are made before the frame's target is set: making one switches targets.
+    // Mirrored and scaled copies are made before the frame's target is set: making one
+    // switches targets.
     const bool mirror = shortcuts_ && software();
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& it = items_[i];
@@ -442,72 +710,99 @@ void SdlRenderTarget::execute() {
         }
     }
     order_.clear();
+    hashes_.clear();
     for (std::size_t i = 0; i < items_.size(); ++i)
-        if (keep_[i]) order_.push_back(i);
-    const std::size_t common = shortcuts_ ? repeatedOpening() : 0;
-    if (!shortcuts_) snapshotLength_ = 0;
+        if (keep_[i]) {
+            order_.push_back(i);
+            hashes_.push_back(hashOf(items_[i]));
+        }
+    const long screen = long(width_) * long(height_);
+    const bool unsure = !shortcuts_ || !kept_ || !(clear_ == lastClear_);
+    head_ = 0;
+    bool full = unsure || !findChanges();
+    // The kept picture holds the frame after its first snapshotLength_ draws, good while every
+    // frame since opened with the same draws.
+    if (unsure || head_ < snapshotLength_) snapshotLength_ = 0;
+    const std::size_t from = snapshotLength_;
+    long area = 0;
+    if (!full) mergeDirty();
+    if (mirror) useScaledCopies(from, !full);
+    if (!full) {
+        growForInexact(from);
+        for (const SDL_Rect& d : dirty_) area += areaOf(d);
+    }
+    std::size_t saveAt = 0;
+    if (shortcuts_ && from == 0 && head_ > 0 && (full || area * 3 >= screen)) {
+        // Much to redraw over a still opening of about a screen of pixels: the frame is drawn
+        // whole once and the picture after the opening kept, so later frames copy it back.
+        double opening = 0;
+        for (std::size_t n = 0; n < head_; ++n) opening += double(areaOf(items_[order_[n]].bounds));
+        if (opening >= double(screen)) {
+            saveAt = head_;
+            full = true;
+        }
+    }
+    // Most of the screen without a kept picture: one plain redraw costs less.
+    if (!full && from == 0 && area * 4 >= screen * 3) full = true;
 
     if (mode_ == Mode::FrameTexture) SDL_SetRenderTarget(r, frame_);
-    std::size_t from = 0;
-    restoredLength_ = 0;
-    if (snapshotLength_ > 0 && snapshotLength_ <= common && restoreSnapshot()) {
-        from = snapshotLength_;
-        restoredLength_ = int(from);
-    } else {
-        snapshotLength_ = 0;
-        SDL_RenderSetClipRect(r, nullptr);
-        SDL_Color c = toSdl(clear_);
-        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(r);
+    SDL_Color c = toSdl(clear_);
+    auto drawFrom = [&](std::size_t first, const SDL_Rect* within) {
+        // Untextured geometry blends with the renderer's draw mode.
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        int clip = -2;  // unknown: set before the first draw
+        for (std::size_t n = first; n <= order_.size(); ++n) {
+            if (saveAt > 0 && n == saveAt) {
+                snapshotLength_ = saveSnapshot() ? saveAt : 0;
+                clip = -2;
+            }
+            if (n == order_.size()) break;
+            const Item& it = items_[order_[n]];
+            if (within && !SDL_HasIntersection(&it.bounds, within)) continue;
+            if (it.clip != clip) {
+                clip = it.clip;
+                if (within) {
+                    const SDL_Rect cut = clip >= 0 ? intersect(clips_[std::size_t(clip)], *within) : *within;
+                    SDL_RenderSetClipRect(r, &cut);
+                } else {
+                    SDL_RenderSetClipRect(r, clip >= 0 ? &clips_[std::size_t(clip)] : nullptr);
+                }
+            }
+            drawItem(it);
+        }
+    };
+    if (full) {
+        std::size_t first = 0;
+        if (from > 0 && restoreSnapshot(nullptr)) {
+            first = from;
+        } else {
+            snapshotLength_ = 0;
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(r);
+        }
+        drawFrom(first, nullptr);
+        restoredLength_ = int(first);
+        dirtyRectsLast_ = 1;
+        redrawnLast_ = screen;
+        return;
     }
-    // A longer repeated opening is kept when what it adds covers about a screen of pixels, which
-    // is what keeping and copying back the picture costs.
-    std::size_t saveAt = 0;
-    if (common > from) {
-        double area = 0;
-        for (std::size_t n = from; n < common; ++n) {
-            const SDL_Rect& b = items_[order_[n]].bounds;
-            area += double(b.w) * double(b.h);
-        }
-        if (area >= double(width_) * double(height_)) saveAt = common;
-    }
-    // Untextured geometry blends with the renderer's draw mode.
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    int clip = -2;  // unknown: set before the first draw
-    for (std::size_t n = from; n <= order_.size(); ++n) {
-        if (saveAt > 0 && n == saveAt) {
-            snapshotLength_ = saveSnapshot() ? saveAt : 0;
-            clip = -2;
-        }
-        if (n == order_.size()) break;
-        const Item& it = items_[order_[n]];
-        if (it.clip != clip) {
-            clip = it.clip;
-            SDL_RenderSetClipRect(r, clip >= 0 ? &clips_[std::size_t(clip)] : nullptr);
-        }
-        SDL_Texture* t = it.texture ? it.texture->handle() : nullptr;
-        switch (it.kind) {
-        case SdlDrawCall::Kind::Copy:
-        case SdlDrawCall::Kind::CopyEx: {
-            if (it.kind == SdlDrawCall::Kind::Copy && it.flip) t = it.texture->mirrored(it.flip);
-            SDL_SetTextureColorMod(t, it.color.r, it.color.g, it.color.b);
-            SDL_SetTextureAlphaMod(t, it.color.a);
-            const SDL_Rect* src = it.hasSrc ? &it.src : nullptr;
-            if (it.kind == SdlDrawCall::Kind::Copy)
-                SDL_RenderCopyF(r, t, src, &it.dst);
-            else
-                SDL_RenderCopyExF(r, t, src, &it.dst, it.angle, nullptr, SDL_RendererFlip(it.flip));
-            break;
-        }
-        case SdlDrawCall::Kind::Geometry:
-            if (SDL_RenderGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
-                                   it.indexCount ? indexPool_.data() + it.firstIndex : nullptr,
-                                   int(it.indexCount)) != 0)
-                Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
-            break;
-        default: break;
+    saveAt = 0;
+    redrawnLast_ = 0;
+    restoredLength_ = int(from);
+    for (const SDL_Rect& d : dirty_) {
+        redrawnLast_ += areaOf(d);
+        if (from == 0 || !restoreSnapshot(&d)) {
+            SDL_RenderSetClipRect(r, &d);
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRect(r, &d);
+            drawFrom(0, &d);
+        } else {
+            drawFrom(from, &d);
         }
     }
+    dirtyRectsLast_ = int(dirty_.size());
 }
 
 void SdlRenderTarget::remember() {
@@ -516,12 +811,15 @@ void SdlRenderTarget::remember() {
     for (std::size_t i : order_) {
         Item it = items_[i];
         it.texture = nullptr;
+        it.scaled = nullptr;
         lastItems_.push_back(it);
     }
+    std::swap(lastHashes_, hashes_);
     std::swap(lastVertices_, vertexPool_);
     std::swap(lastIndices_, indexPool_);
     std::swap(lastClips_, clips_);
     lastClear_ = clear_;
+    kept_ = shortcuts_;
 }
 
 void SdlRenderTarget::record() {
@@ -570,6 +868,7 @@ void SdlRenderTarget::finish() {
     execute();
     if (recording_) record();
     remember();
+    dropUnusedScaled();
     SDL_RenderSetClipRect(device_->renderer, nullptr);
     SDL_RenderFlush(device_->renderer);
     if (mode_ == Mode::FrameTexture) SDL_SetRenderTarget(device_->renderer, nullptr);

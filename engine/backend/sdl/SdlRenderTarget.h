@@ -13,12 +13,18 @@
 // software renderer a mirrored copy of the picture, since its flipping copy costs several
 // plain ones).
 //
-// The frame's opening draws that repeat the last frame's exactly (scenery, shelves, the board
-// behind its tiles, a dialog's still panel) are not drawn again: the picture as it stood after
-// them is kept and copied back, and only the draws after it are made.
+// Only what changed is drawn again: this frame's draws are matched against the last frame's,
+// and the pixels of every draw that came, went or changed are redrawn, clipped to a few
+// disjoint rectangles, over the last frame's pixels that the target keeps. A full redraw when
+// unsure: the first frame, a new size, a frame drawn without shortcuts, lost target contents.
+//
+// On the software renderer a scaled picture that stays at one size is drawn from a copy scaled
+// once (what SDL would scale into a scratch picture on every draw), so it draws one to one;
+// that also keeps it exact where a rectangle cuts it, which SDL's clipped scaling is not.
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/backend/Backend.h"
@@ -90,8 +96,17 @@ public:
     SDL_Renderer* renderer() const { return device_->renderer; }
     // Queued draws that were left out because they could not show, in the last frame.
     int skippedLastFrame() const { return skippedLast_; }
-    // Opening draws of the last frame taken from the kept picture instead of drawn.
+    // The next frame is drawn whole (the target's pixels were lost or changed behind its back).
+    void invalidate() { kept_ = false; }
+    // Rectangles the last frame was redrawn in (0: nothing changed), and the pixels they cover
+    // (the whole output for a full redraw).
+    int dirtyRectsLastFrame() const { return dirtyRectsLast_; }
+    long redrawnPixelsLastFrame() const { return redrawnLast_; }
+    // Opening draws of the last frame that came from the kept picture instead of being drawn.
     int restoredLastFrame() const { return restoredLength_; }
+    // Pictures kept scaled to the size they are drawn at (software renderer), and their bytes.
+    std::size_t scaledCopies() const { return scaled_.size(); }
+    std::size_t scaledBytes() const { return scaledBytes_; }
 
 private:
     struct Item {
@@ -109,6 +124,20 @@ private:
         SDL_Rect bounds{};              // pixels it may touch, inside its clip
         bool opaque = false;            // replaces every pixel of `covers`
         SDL_Rect covers{};
+        SDL_Texture* scaled = nullptr;  // drawn instead, whole and one to one (this frame only)
+    };
+    // A picture region scaled to a drawn size, shared by every draw of it at that size.
+    struct ScaledKey {
+        uint64_t serial;
+        int flip, x, y, w, h, dw, dh;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledHash {
+        std::size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        uint64_t seen = ~uint64_t(0);   // last frame it was asked for
     };
     const SdlTexture* textureOf(const Texture* texture) const;
     void solidQuad(const QuadCmd& cmd);
@@ -116,9 +145,19 @@ private:
     void cullHidden();
     void execute();
     bool sameDraw(const Item& a, const Item& b) const;
-    std::size_t repeatedOpening();
+    uint64_t hashOf(const Item& it) const;
+    bool findChanges();
+    void addDirty(const SDL_Rect& r);
+    void mergeDirty();
+    bool scalesClipped(const Item& it) const;
+    bool clipExact(const Item& it) const;
+    void growForInexact(std::size_t from);
+    void useScaledCopies(std::size_t from, bool make);
     bool saveSnapshot();
-    bool restoreSnapshot();
+    bool restoreSnapshot(const SDL_Rect* area);
+    SDL_Texture* makeScaled(SDL_Texture* base, const Item& it, int w, int h);
+    void dropUnusedScaled();
+    void drawItem(const Item& it);
     void remember();
     void record();
     bool software() const;
@@ -141,11 +180,21 @@ private:
     std::vector<std::size_t> order_;   // this frame's draws that are made, in order
     std::vector<SDL_Rect> lastClips_;
     Color lastClear_ = Color::black();
-    // The picture after the first snapshotLength_ draws of the last frame (0: none kept).
+    // Matching this frame's draws with the last frame's.
+    std::vector<uint64_t> hashes_, lastHashes_;
+    std::vector<uint16_t> common_;     // longest common run table of the unmatched middle
+    std::vector<SDL_Rect> dirty_;      // disjoint rectangles to redraw this frame
+    bool kept_ = false;                // the target holds the last frame, drawn with shortcuts
+    std::size_t head_ = 0;             // opening draws the same as the last frame's
+    // The picture after the first snapshotLength_ draws (0: none kept), drawn whole once.
     std::size_t snapshotLength_ = 0;
     std::vector<unsigned char> snapshotPixels_;  // surface mode
     SDL_Texture* snapshotTexture_ = nullptr;     // frame-texture mode
     int restoredLength_ = 0;
+    int dirtyRectsLast_ = 0;
+    long redrawnLast_ = 0;
+    std::unordered_map<ScaledKey, Scaled, ScaledHash> scaled_;
+    std::size_t scaledBytes_ = 0;
 
     std::shared_ptr<SdlRenderDevice> device_;
     Mode mode_;

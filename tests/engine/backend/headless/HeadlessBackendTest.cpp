@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -423,18 +424,137 @@ TEST_F(HeadlessDrawing, ShortcutsDrawWhatEveryDrawAsAskedDraws) {
     }
 }
 
+namespace {
+// One frame of a small scene: what is drawn, as the engine would hand it to the backend.
+struct Scene {
+    float moverX = 40;          // a soft picture crossing the still ones
+    bool badge = false;         // appears and goes
+    float tint = 1;             // colour of a still picture that may change
+    float pulse = 50;           // size of a picture that grows and shrinks
+    float spin = 20;            // turn of a turned picture
+    float maskedY = 300;        // a picture inside a clip
+};
+// The box around the pixels that differ, for failure messages.
+std::string differingBox(const Image& a, const Image& b) {
+    int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < std::min(a.height, b.height); ++y)
+        for (int x = 0; x < std::min(a.width, b.width); ++x)
+            if (std::memcmp(a.pixel(x, y), b.pixel(x, y), 4) != 0)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 < 0) return "nothing";
+    return std::to_string(x0) + "," + std::to_string(y0) + " .. " + std::to_string(x1) + "," + std::to_string(y1);
+}
+}  // namespace
+
+TEST_F(HeadlessDrawing, OnlyWhatChangedIsRedrawnAndEachFrameEqualsAFullRedraw) {
+    // Still pictures scaled up (one partly off the screen, as the game's scenery is), turned,
+    // clipped and triangles, with pictures moving, appearing, going, tinted and pulsing over
+    // them. Each frame must equal the same frame drawn whole with every draw made as asked.
+    auto soft = backend().createTexture(gradient(16, 10));
+    auto tall = backend().createTexture(gradient(9, 23));
+    auto wall = backend().createTexture(opaque(8, 8, 200, 120, 40));
+    auto* target = dynamic_cast<engine::HeadlessBackend&>(backend()).renderTarget();
+    ASSERT_NE(target, nullptr);
+    auto draw = [&](const Scene& s) {
+        backend().beginFrame(Color(0.9f, 0.9f, 0.8f));
+        backend().drawQuad({soft.get(), {}, {100, 150}, {212, 310}, 0, kWhite});  // x from -6
+        backend().drawQuad({wall.get(), {}, {100, 330}, {180, 60}, 0, Color(s.tint, 1, 1)});
+        backend().drawQuad({tall.get(), {}, {140, 90}, {70, 120}, s.spin, kWhite});
+        backend().drawQuad({tall.get(), {2, 3, 5, 11}, {60, 230}, {47, 93}, 0, Color(1, 1, 1, 0.8f)});
+        const Vertex tri[3] = {{{20, 380}, Color(1, 0, 0, 0.7f), {0, 0}},
+                               {{180, 360}, Color(0, 1, 0, 0.7f), {1, 0}},
+                               {{90, 300}, Color(0, 0, 1, 0.7f), {0, 1}}};
+        backend().drawTriangles(soft.get(), tri, 3, nullptr, 0);
+        backend().drawQuad({soft.get(), {}, {s.moverX, 120}, {37, 29}, 0, kWhite});
+        if (s.badge) backend().drawQuad({nullptr, {}, {150, 250}, {30, 18}, 0, Color(0.1f, 0.6f, 0.2f)});
+        backend().drawQuad({tall.get(), {}, {60, 60}, {s.pulse, s.pulse * 1.3f}, 0, kWhite});
+        const Rect mask{110, 270, 60, 50};
+        backend().setClip(&mask);
+        backend().drawQuad({soft.get(), {}, {140, s.maskedY}, {90, 40}, 0, kWhite});
+        backend().setClip(nullptr);
+        backend().endFrame();
+    };
+    struct Step {
+        const char* what;
+        Scene scene;
+        bool nothingRedrawn;
+        bool wholeRedrawn;
+        bool stillOpeningCopiedBack = false;
+    };
+    Scene s;
+    std::vector<Step> steps;
+    auto step = [&](const char* what, bool nothing, bool whole, bool copiedBack = false) {
+        steps.push_back({what, s, nothing, whole, copiedBack});
+    };
+    step("first frame", false, true);
+    step("the same again", true, false);
+    s.moverX = 52;
+    step("a picture moves over scaled ones", false, false);
+    s.moverX = 190;
+    step("it moves to the edge, over the turned one", false, false);
+    s.badge = true;
+    step("a badge appears", false, false);
+    s.badge = false;
+    step("the badge goes", false, false);
+    s.tint = 0.4f;
+    step("a still picture is tinted", false, false);
+    s.pulse = 64;
+    step("a picture grows", false, false);
+    s.pulse = 58;
+    step("and shrinks", false, false);
+    s.spin = 47;
+    step("the turned picture turns", false, false);
+    s.maskedY = 285;
+    step("the clipped picture moves inside its clip", false, false);
+    step("nothing changes", true, false);
+    s.moverX = 30, s.badge = true, s.pulse = 30, s.maskedY = 320;
+    step("several at once", false, false);
+    // Much changing after a still opening: drawn whole once, keeping the picture of the
+    // opening, which the following frames copy back under what changes.
+    s.pulse = 200;
+    step("a picture grows over half the screen", false, true);
+    s.pulse = 190, s.maskedY = 300;
+    step("it shrinks and the clipped picture moves", false, false, true);
+    s.spin = 60;
+    step("a picture of the opening turns", false, false);
+
+    std::vector<Image> shown;
+    for (const Step& st : steps) {
+        draw(st.scene);
+        shown.push_back(frame());
+        SCOPED_TRACE(st.what);
+        EXPECT_EQ(target->dirtyRectsLastFrame() == 0, st.nothingRedrawn);
+        EXPECT_EQ(target->redrawnPixelsLastFrame() == 200L * 400L, st.wholeRedrawn)
+            << target->redrawnPixelsLastFrame() << " pixels redrawn";
+        EXPECT_EQ(target->restoredLastFrame() > 0, st.stillOpeningCopiedBack);
+    }
+    EXPECT_GT(target->scaledCopies(), 0u);
+    backend().setDrawShortcuts(false);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        draw(steps[i].scene);
+        const Image reference = frame();
+        EXPECT_EQ(worstDifference(shown[i], reference), 0) << "differs in " << differingBox(shown[i], reference);
+    }
+    backend().setDrawShortcuts(true);
+    // After a frame drawn without the shortcuts, the next is drawn whole.
+    draw(steps.back().scene);
+    EXPECT_EQ(target->redrawnPixelsLastFrame(), 200L * 400L);
+}
+
 TEST_F(HeadlessDrawing, RepeatedOpeningIsCopiedBackAndWhatFollowsIsDrawnAnew) {
     auto wall = backend().createTexture(opaque(8, 8, 200, 120, 40));
     auto soft = backend().createTexture(gradient(16, 10));
     auto* target = dynamic_cast<engine::HeadlessBackend&>(backend()).renderTarget();
     ASSERT_NE(target, nullptr);
-    // A full-screen opening worth keeping, then a picture that moves every frame.
+    // A full-screen opening worth keeping, then a big picture that moves every frame (so much
+    // to redraw that keeping the opening pays).
     auto draw = [&](float x, Color opening, bool shortcuts) {
         backend().setDrawShortcuts(shortcuts);
         backend().beginFrame(kWhite);
         backend().drawQuad({wall.get(), {}, {100, 200}, {200, 400}, 0, opening});
         backend().drawQuad({soft.get(), {}, {100, 200}, {150, 300}, 15, kWhite});
-        backend().drawQuad({soft.get(), {}, {x, 100}, {40, 30}, 0, kWhite});
+        backend().drawQuad({soft.get(), {}, {x, 100}, {160, 200}, 0, kWhite});
         backend().endFrame();
         backend().setDrawShortcuts(true);
         return frame();
