@@ -18,6 +18,7 @@
 #include "game/data/LocalStore.h"
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
+#include "game/framework/view/PanelBase.h"
 #include "game/framework/view/PanelMgr.h"
 #include "game/net/CommHttpDataManager.h"
 #include "game/net/HttpSupport.h"
@@ -352,6 +353,12 @@ void SharePanel::LoadData() {
 }
 
 void SharePanel::openSharePop() {
+    // As a dialog does: the pop-up covers the screen the banner sits on.
+    try {
+        if (PanelBase::links().removeBanner) PanelBase::links().removeBanner();
+    } catch (const std::exception& e) {
+        engine::Log::warn(kTag, std::string("removeBanner failed: ") + e.what());
+    }
     DotManager::Instance().sendEvent("share_invite_click", DottingType::Tga);
     setActiveAt(&node(), "SharePop", true);
 }

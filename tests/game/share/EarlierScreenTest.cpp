@@ -16,6 +16,7 @@
 #include "game/data/DataManager.h"
 #include "game/data/LocalStore.h"
 #include "game/framework/util/TimeUtils.h"
+#include "game/framework/view/PanelBase.h"
 #include "game/framework/widgets/WidgetReaders.h"
 #include "game/services/DotManager.h"
 #include "game/share/EarlierShare.h"
@@ -128,8 +129,12 @@ TEST_F(EarlierScreen, SlotsShowTheApprenticesThenInvitationsAndScrollPastADozen)
         EXPECT_EQ(textOf(empty, "value"), "点击邀请");
         EXPECT_FALSE(shown(empty, "Image/redBag"));
         EXPECT_EQ(empty->find("head")->getComponent<engine::ui::Image>()->sprite().path, "share/fir_add");
+        int bannersRemoved = 0;
+        PanelBase::links().removeBanner = [&] { ++bannersRemoved; };
         tap(empty);
         EXPECT_TRUE(shown(&p.node(), "SharePop")) << "an empty slot invites";
+        EXPECT_EQ(bannersRemoved, 1) << "the pop-up takes the banner away";
+        PanelBase::links().removeBanner = nullptr;
 
         EXPECT_EQ(DataManager::ShareCount(), c.apprentices);
         EXPECT_EQ(events("share_friend_success") - before, c.apprentices) << "once per new apprentice";
