@@ -232,6 +232,19 @@ double cpuSeconds(pid_t pid, pid_t* parent = nullptr) {
     return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// Seconds a process's threads waited runnable for a core (the scheduler's run queues), from
+// /proc: how much the cores' other work held the process back.
+double queuedSeconds(pid_t pid) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream f(t.path() / "schedstat");
+        double running = 0, waiting = 0;
+        if (f >> running >> waiting) total += waiting / 1e9;
+    }
+    return total;
+}
+
 // The bench's PostgreSQL: its postmaster and every backend, by the postmaster's pid file.
 double postgresCpuSeconds() {
     if (std::getenv("BENCH_PG_URL")) return 0;
@@ -432,6 +445,7 @@ struct RunOutcome {
     double serverCores = 0;  // CPU used during the run, in cores
     double postgresCores = 0;
     double wrkCores = 0;
+    double serverQueued = 0;  // cores' worth of server threads kept waiting for a core
     double p50Us = 0;  // the slowest process's median answer time
 };
 
@@ -486,7 +500,13 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
         for (const auto& p : s.processes) total += cpuSeconds(p->pid());
         return total;
     };
+    auto serverQueued = [&] {
+        double total = 0;
+        for (const auto& p : s.processes) total += queuedSeconds(p->pid());
+        return total;
+    };
     RunOutcome result;
+    const double queuedBefore = serverQueued();
     const double serverBefore = serverCpu();
     const double pgBefore = postgres ? postgresCpuSeconds() : 0;
     // wrk's CPU arrives with the children this process reaped.
@@ -515,6 +535,7 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
     for (auto& r : runs) outs.push_back(r.get());
     // wrk writes its lists before it starts and exits after its seconds: the CPU is the run's.
     result.serverCores = (serverCpu() - serverBefore) / kSeconds;
+    result.serverQueued = (serverQueued() - queuedBefore) / kSeconds;
     result.postgresCores = postgres ? (postgresCpuSeconds() - pgBefore) / kSeconds : 0;
     result.wrkCores = (childCpu() - wrkBefore) / kSeconds;
     for (const auto& out : outs) {
@@ -552,6 +573,7 @@ void BM_Route(benchmark::State& state, std::string config, bool postgres, int co
     state.counters["server_cores"] = out.serverCores;
     if (postgres) state.counters["pg_cores"] = out.postgresCores;
     state.counters["wrk_cores"] = out.wrkCores;
+    state.counters["server_queued"] = out.serverQueued;
     state.counters["p50_us"] = out.p50Us;
     samples()[key].push_back({out.perSecond, loadAverage()});
 }
