@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/backend/sdl/SdlTexture.h"
+#include "engine/backend/sdl/SolidFill.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -635,8 +636,8 @@ void SdlRenderTarget::drawItem(const Item& it) {
         break;
     }
     case SdlDrawCall::Kind::Geometry:
-        if (SDL_RenderGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
-                               it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, int(it.indexCount)) != 0)
+        if (drawGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
+                         it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, int(it.indexCount)) != 0)
             Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
         break;
     default: break;
