@@ -2,11 +2,14 @@
 
 #include <pthread.h>
 #include <sqlite3.h>
+#include <linux/futex.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <mutex>
 #include <random>
@@ -255,6 +258,20 @@ void backOff(int attempt) {
     std::this_thread::sleep_for(std::chrono::microseconds(100 * attempt + jitter() % 500));
 }
 
+// A batch's callers sleep on its word until the writer sets it. Straight to the kernel: the
+// library's atomic wait spins and yields first, which on a busy machine burns the processors
+// the writer and the other workers need, for waits that last a commit.
+void sleepUntilSet(std::atomic<int>& word) {
+    static_assert(sizeof(std::atomic<int>) == sizeof(int));
+    while (word.load(std::memory_order_acquire) == 0)
+        ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+}
+
+void setAndWakeAll(std::atomic<int>& word) {
+    word.store(1, std::memory_order_release);
+    ::syscall(SYS_futex, reinterpret_cast<int*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
 std::exception_ptr gaveUp() {
     return std::make_exception_ptr(StoreError(StoreErrc::Busy, "transaction kept conflicting; gave up"));
 }
@@ -308,7 +325,7 @@ void SqliteDb::transact(TxMode mode, const std::function<void(Tx&)>& fn) {
         wakeWriter = std::exchange(writerIdle_, false);
     }
     if (wakeWriter) work_.notify_one();
-    while (batch->done.load(std::memory_order_acquire) == 0) batch->done.wait(0, std::memory_order_acquire);
+    sleepUntilSet(batch->done);
     if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -335,8 +352,7 @@ void SqliteDb::writeLoop() {
             runGroup(group);
         }
         // From here on a caller may return and free its job; the batch lives on in our hands.
-        batch->done.store(1, std::memory_order_release);
-        batch->done.notify_all();
+        setAndWakeAll(batch->done);
     }
 }
 
