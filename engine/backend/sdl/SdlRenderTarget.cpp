@@ -532,9 +532,9 @@ void SdlRenderTarget::growForInexact(std::size_t from) {
     }
 }
 
-SDL_Texture* SdlRenderTarget::makeScaled(SDL_Texture* base, const Item& it, int w, int h) {
+SDL_Texture* SdlRenderTarget::makeScaled(SDL_Texture* base, const Item& it, int w, int h, uint32_t format) {
     SDL_Renderer* r = device_->renderer;
-    SDL_Texture* copy = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* copy = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!copy) return nullptr;
     // Scaled with nothing blended or tinted, as SDL scales into its scratch picture; the tint
     // and blending come with the one-to-one draw.
@@ -563,12 +563,15 @@ SDL_Texture* SdlRenderTarget::makeScaled(SDL_Texture* base, const Item& it, int 
 void SdlRenderTarget::useScaledCopies(std::size_t from, bool make) {
     // A copy is made for a redrawn rectangle, the second frame in a row a picture is drawn at
     // one size: what pulses or zooms keeps SDL's own scaling, and a whole redraw needs none.
-    constexpr std::size_t kBudget = 16u << 20;
+    constexpr std::size_t kBudget = 8u << 20;
+    constexpr int kTurnedCopy = 4;  // beside the flips 0..3
     for (std::size_t n = 0; n < order_.size(); ++n) {
         Item& it = items_[order_[n]];
         it.scaled = nullptr;
         if (n < from) continue;  // comes from the kept picture
-        if (it.kind != SdlDrawCall::Kind::Copy || !it.texture) continue;
+        // A turned picture is scaled whole before SDL turns it, into the format it turns in.
+        const bool turned = it.kind == SdlDrawCall::Kind::CopyEx && it.angle != 0;
+        if ((it.kind != SdlDrawCall::Kind::Copy && !turned) || !it.texture) continue;
         const int dw = int(it.dst.w), dh = int(it.dst.h);
         const SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.texture->width(), it.texture->height()};
         if ((dw == src.w && dh == src.h) || dw <= 0 || dh <= 0 || src.w <= 0 || src.h <= 0) continue;
@@ -577,7 +580,8 @@ void SdlRenderTarget::useScaledCopies(std::size_t from, bool make) {
             const SDL_Rect whole{int(it.dst.x), int(it.dst.y), dw, dh};
             if (!inside(whole, clips_[std::size_t(it.clip)])) continue;
         }
-        Scaled& copy = scaled_[ScaledKey{it.serial, it.flip, src.x, src.y, src.w, src.h, dw, dh}];
+        const int variant = turned ? kTurnedCopy : it.flip;
+        Scaled& copy = scaled_[ScaledKey{it.serial, variant, src.x, src.y, src.w, src.h, dw, dh}];
         const bool again = copy.seen != ~uint64_t(0) && copy.seen + 1 >= frames_;
         copy.seen = frames_;
         bool wanted = make && !copy.texture && again;
@@ -588,8 +592,9 @@ void SdlRenderTarget::useScaledCopies(std::size_t from, bool make) {
         if (wanted) {
             const std::size_t bytes = std::size_t(dw) * std::size_t(dh) * 4;
             if (scaledBytes_ + bytes > kBudget) continue;
-            SDL_Texture* base = it.flip ? it.texture->mirrored(it.flip) : it.texture->handle();
-            if (base) copy.texture = makeScaled(base, it, dw, dh);
+            SDL_Texture* base = !turned && it.flip ? it.texture->mirrored(it.flip) : it.texture->handle();
+            if (base)
+                copy.texture = makeScaled(base, it, dw, dh, turned ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32);
             if (copy.texture) scaledBytes_ += bytes;
         }
         it.scaled = copy.texture;
@@ -616,7 +621,8 @@ void SdlRenderTarget::dropUnusedScaled() {
 
 void SdlRenderTarget::drawItem(const Item& it) {
     SDL_Renderer* r = device_->renderer;
-    SDL_Texture* t = it.texture ? it.texture->handle() : nullptr;
+    // Drawn from its scaled copy, the picture's own pixels are not used (they may be released).
+    SDL_Texture* t = it.texture && !it.scaled ? it.texture->handle() : nullptr;
     switch (it.kind) {
     case SdlDrawCall::Kind::Copy:
     case SdlDrawCall::Kind::CopyEx: {

@@ -155,7 +155,7 @@ private:
     void useScaledCopies(std::size_t from, bool make);
     bool saveSnapshot();
     bool restoreSnapshot(const SDL_Rect* area);
-    SDL_Texture* makeScaled(SDL_Texture* base, const Item& it, int w, int h);
+    SDL_Texture* makeScaled(SDL_Texture* base, const Item& it, int w, int h, uint32_t format);
     void dropUnusedScaled();
     void drawItem(const Item& it);
     void remember();
