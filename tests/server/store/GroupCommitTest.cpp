@@ -170,6 +170,22 @@ TEST_F(GroupCommit, EachMemberSeesTheWritesOfThoseBeforeIt) {
     EXPECT_EQ(m.counter(), 5);
 }
 
+TEST_F(GroupCommit, WritesQueuedBeyondTheGroupBoundCommitInSeveralGroupsEachOnce) {
+    MarksDb m;
+    m.db = std::make_unique<st::SqliteDb>(
+        st::SqliteOptions{(m.dir.path / "marks.db").string(), 5000, 4, /*maxGroup=*/2});
+    std::vector<std::function<void(st::Tx&)>> members;
+    for (const char* owner : {"a", "b", "c", "d", "e"})
+        members.push_back([owner](st::Tx& tx) { MarksDb::mark(tx, owner); });
+    const auto before = m.db->writeStats();
+    auto failures = runAsGroup(*m.db, members);
+    const auto after = m.db->writeStats();
+    for (auto& f : failures) EXPECT_FALSE(f);
+    for (const char* owner : {"a", "b", "c", "d", "e"}) EXPECT_EQ(m.marks(owner), 1) << owner;
+    EXPECT_EQ(m.counter(), 5);
+    EXPECT_EQ(after.commits - before.commits, 1u + 3u) << "the holder's commit, then groups of 2, 2 and 1";
+}
+
 TEST_F(GroupCommit, ManyWritersAtOnceKeepEveryWriteExactlyOnce) {
     MarksDb m;
     constexpr int kThreads = 16, kEach = 40;
