@@ -188,8 +188,7 @@ int vfsOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     if (!f.real->pMethods) return rc;  // nothing to close
     if (f.wal) {
         try {
-            f.pending = new std::vector<char>();
-            f.pending->reserve(1u << 20);
+            f.pending = new std::vector<char>();  // grows with the first commit: readers never write
         } catch (...) {
             f.real->pMethods->xClose(f.real);
             return SQLITE_NOMEM;
