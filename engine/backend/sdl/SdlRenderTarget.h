@@ -17,6 +17,9 @@
 // and the pixels of every draw that came, went or changed are redrawn, clipped to a few
 // disjoint rectangles, over the last frame's pixels that the target keeps. A full redraw when
 // unsure: the first frame, a new size, a frame drawn without shortcuts, lost target contents.
+// When much changes over a still opening (scenery, shelves, the board behind its tiles), the
+// picture after the opening is kept once, and the rectangles copy it back instead of redrawing
+// the opening's draws.
 //
 // On the software renderer a scaled picture that stays at one size is drawn from a copy scaled
 // once (what SDL would scale into a scratch picture on every draw), so it draws one to one;
