@@ -85,9 +85,6 @@ SDL_Texture* SdlTexture::handle() const {
 
 bool SdlTexture::drawable() const {
     if (!decode_) return handle_ != nullptr;
-    // Queued counts as used even when the frame's unchanged pixels need no draw of it: a
-    // picture still on the screen keeps its pixels for the next change under it.
-    lastUsed_ = device_->frame();
     if (!decodedOnce_ && !decodeFailed_) handle();
     return decodedOnce_ && !decodeFailed_;
 }
@@ -102,9 +99,12 @@ void SdlTexture::release() const {
 }
 
 SDL_Texture* SdlTexture::mirrored(int flip) const {
-    if (!handle() || flip < 1 || flip > 3 || !device_->renderer) return nullptr;
+    if (flip < 1 || flip > 3 || !device_->renderer) return nullptr;
     const int slot = flip - 1;
+    // Drawing the mirror uses the picture: both stay while it is drawn.
+    if (mirrored_[slot]) lastUsed_ = device_->frame();
     if (mirrored_[slot] || mirrorFailed_[slot]) return mirrored_[slot];
+    if (!handle()) return nullptr;
     SDL_Renderer* r = device_->renderer;
     SDL_Texture* m = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width(), height());
     if (!m) {

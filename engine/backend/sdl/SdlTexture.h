@@ -41,9 +41,11 @@ public:
     static SDL_Texture* upload(SDL_Renderer* renderer, const Image& image, Coverage& coverage);
 
     // Decodes a deferred picture when it has no pixels; null when there is nothing to draw.
+    // Asking counts as a use of the pixels: call it only for what is drawn from them.
     SDL_Texture* handle() const;
-    // Whether it has or can get pixels; asked for every queued draw, so it marks the picture as
-    // in use this frame (a deferred picture is decoded the first time, for its coverage).
+    // Whether it has or can get pixels, not counting as a use (a deferred picture is decoded
+    // the first time, for its coverage). A queued draw that the frame does not need to make
+    // (its pixels on the screen are unchanged, or a scaled copy stands in) keeps nothing alive.
     bool drawable() const;
     const SdlRenderDevice* device() const { return device_.get(); }
     Coverage coverage() const;
@@ -58,7 +60,7 @@ public:
     bool resident() const { return handle_ != nullptr; }
     bool deferred() const { return bool(decode_); }
     void release() const;
-    // Device frame of the last draw that asked for the pixels.
+    // Device frame of the last draw made from the pixels (or their mirrored copies).
     uint64_t lastUsed() const { return lastUsed_; }
 
 private:

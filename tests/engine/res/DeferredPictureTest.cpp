@@ -26,11 +26,11 @@ protected:
         return c;
     }
     // Left half red, right half blue: a wrong or missing decode shows in either half.
-    void writeHalves(const std::string& rel) {
-        engine::Image img(2, 1);
+    void writeHalves(const std::string& rel, int w = 2, int h = 1) {
+        engine::Image img(w, h);
         const uint8_t left[4] = {255, 0, 0, 255}, right[4] = {0, 0, 255, 255};
-        std::copy(left, left + 4, img.pixel(0, 0));
-        std::copy(right, right + 4, img.pixel(1, 0));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) std::copy(x < w / 2 ? left : right, (x < w / 2 ? left : right) + 4, img.pixel(x, y));
         std::filesystem::create_directories((assets() / rel).parent_path());
         ASSERT_TRUE(engine::savePng(img, (assets() / rel).string()));
     }
@@ -86,13 +86,33 @@ TEST_F(DeferredPictures, DecodedWhenFirstDrawnGivenBackWhileUndrawnAndDrawnTheSa
     EXPECT_TRUE(again.rgba == first.rgba) << "decoded again to the same picture";
 }
 
-TEST_F(DeferredPictures, DrawnEveryFrameThePixelsStay) {
-    writeHalves("Texture/halves.png");
+TEST_F(DeferredPictures, RedrawnThePixelsStayOnAStillScreenTheyGoAndComeBackForTheNextChange) {
+    // The surface's own size: drawn one to one, from the picture's pixels (no scaled copy).
+    writeHalves("Texture/halves.png", 54, 96);
     auto sprite = res().loadSprite("Texture/halves");
     ASSERT_TRUE(sprite);
-    show(sprite);
-    engine().stepFrames(int(sdl(sprite).device()->keepFrames()) * 2 + 31);
-    EXPECT_TRUE(sdl(sprite).resident());
+    engine::Node& picture = show(sprite);
+    auto& image = *picture.getComponent<engine::ui::Image>();
+    const engine::SdlTexture& texture = sdl(sprite);
+    const int keep = int(texture.device()->keepFrames());
+    // A tint that changes every frame makes every frame draw the picture again.
+    for (int i = 0; i < keep * 2 + 31; ++i) {
+        image.setColor(i % 2 ? engine::Color{1, 1, 1, 1} : engine::Color{1, 1, 1, 0.5f});
+        engine().stepFrames(1);
+    }
+    EXPECT_TRUE(texture.resident()) << "drawn every frame";
+
+    image.setColor(engine::Color{1, 1, 1, 1});
+    const engine::Image still = frame();
+    engine().stepFrames(keep + 31);
+    EXPECT_FALSE(texture.resident()) << "the screen kept it; nothing drew from the pixels";
+    EXPECT_TRUE(frame().rgba == still.rgba) << "the screen still shows it";
+
+    image.setColor(engine::Color{1, 1, 1, 0.5f});
+    engine().stepFrames(1);
+    image.setColor(engine::Color{1, 1, 1, 1});
+    EXPECT_TRUE(frame().rgba == still.rgba) << "decoded again for the change, to the same picture";
+    EXPECT_TRUE(texture.resident());
 }
 
 TEST_F(DeferredPictures, AFileThatDoesNotDecodeWarnsOnceAndDrawsNothing) {
