@@ -31,6 +31,14 @@ engine::Node* findActive(engine::Node* root, std::string_view name) {
     return nullptr;
 }
 
+// The button that lets a dialog go: most have one close button; the red envelope has one for
+// each of its faces (closed, opened, new-user) and no plain close.
+engine::Node* findDismiss(engine::Node* root) {
+    for (const char* name : {"Btn_Close", "Btn_Normal_Close", "Btn_Open_Close", "Btn_New_Get"})
+        if (engine::Node* n = findActive(root, name)) return n;
+    return nullptr;
+}
+
 // Loading scene: takes the offline way after a failed login and agrees to the terms. True while
 // the start-up is still running.
 bool answerStartup() {
@@ -99,7 +107,7 @@ BotRun playBotLevels(engine::Engine& engine, int levels, double maxGameSeconds,
         }
         if (top) {
             if (engine.time() - lookingSince >= kLookSeconds) {
-                if (engine::Node* close = findActive(&top->node(), "Btn_Close")) top->OnClick(*close);
+                if (engine::Node* close = findDismiss(&top->node())) top->OnClick(*close);
                 looking = nullptr;
             }
             engine.stepFrames(1);

@@ -33,6 +33,15 @@ TEST_F(BotRunTest, PlaysFromTheStartUpThroughWinsAndALossThatIsReplayed) {
     EXPECT_EQ(Open(PanelName::Panel_Complete), nullptr);
 }
 
+// Level 1-3 ends with a red envelope on top, which has no plain close button: the bot must let
+// it go and play on.
+TEST_F(BotRunTest, PlaysOnPastTheFirstShopsRedEnvelope) {
+    shoplink::BotRun run = shoplink::playBotLevels(engine(), 5, 600);
+    ASSERT_TRUE(run.finished) << "stopped after " << run.levels.size() << " levels";
+    EXPECT_EQ(run.levels.back().shopId, 1);
+    EXPECT_EQ(run.levels.back().level, 5);
+}
+
 TEST(BotOptions, BotLevelsNeedsAPositiveCountAndRunsHeadless) {
     struct Case {
         std::vector<std::string> args;
