@@ -14,11 +14,16 @@ extern "C" const char* __asan_default_options() {
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 #endif
 
+// Defined by the programs that need set-up once every static object exists (the game's test
+// set-up); absent elsewhere.
+extern "C" void shoplinkProgramStarts() __attribute__((weak));
+
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const char* show = std::getenv("SHOPLINK_TEST_LOG");
     engine::Log::setEcho(show && *show == '1');
+    if (shoplinkProgramStarts) shoplinkProgramStarts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

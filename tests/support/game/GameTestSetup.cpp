@@ -6,10 +6,16 @@
 
 namespace {
 
-const bool kReady = [] {
+void wire() {
     InstallDesktopStandins();
     WireGame();
-    return true;
-}();
+}
+
+// For programs with a main of their own (the benches). The hooks it sets are static objects of
+// other files, and one constructed after this runs would be empty again: the link order decides.
+const bool kReady = (wire(), true);
 
 }  // namespace
+
+// The test programs' main wires again once every static object exists.
+extern "C" void shoplinkProgramStarts() { wire(); }
