@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <httplib.h>
@@ -43,6 +45,26 @@ namespace svc = server::service;
 namespace st = server::store;
 namespace sh = server::http;
 namespace wire = protocol::wire;
+
+// A writing child reports each write that returned as one line on a pipe (shorter than
+// PIPE_BUF, so each arrives whole). Reads `count` of them into `acknowledged`, then kills the
+// child with SIGKILL mid-write and reaps it.
+inline void readAcknowledgedThenKill(int fd, pid_t child, std::size_t count, std::vector<std::string>& acknowledged) {
+    std::string pending;
+    char buffer[512];
+    while (acknowledged.size() < count) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << "the writing process ended early";
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
+            acknowledged.push_back(pending.substr(0, nl + 1));
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fd);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
 using Json = nlohmann::json;
 
 constexpr std::int64_t kYuan = 100'000'000;

@@ -32,23 +32,13 @@ json apprentice(int uid, const std::string& name, int status, std::vector<int> v
     return {{"uid", uid}, {"name", name}, {"avatar_url", ""}, {"status", status}, {"contribution_val", values}};
 }
 
-class EarlierScreen : public ShareTest {
+class EarlierScreen : public DrawnShareTest {
 protected:
-    engine::EngineConfig makeConfig() override {
-        auto c = ShareTest::makeConfig();
-        c.drawFrames = true;
-        return c;
-    }
     void SetUp() override {
-        ShareTest::SetUp();
-        WidgetReaders::EnsureRegistered(engine().resources());
+        DrawnShareTest::SetUp();
         TimeUtils::SetNowSource([] { return TimeUtils::LocalTime(2024, 3, 7, 12); });
         ShareDataManager::setUserId("42");
         ShareDataManager::setAppId("1");
-        canvas_ = &engine().createNode("Canvas");
-        canvas_->setLayer(5);
-        canvas_->addComponent<engine::ui::RectTransform>();
-        canvas_->addComponent<engine::ui::Canvas>();
     }
     void answerList(std::vector<json> list, int receive = 0) {
         shareAnswer("/en/disciple/list", {{"list", std::move(list)}, {"receive_award_num", receive}});
@@ -66,11 +56,6 @@ protected:
     }
     engine::Node* slot(SharePanel& p, int i) {
         return p.node().findInChildren("TuDiContainer")->find("Viewport/Content/" + std::to_string(i));
-    }
-    static std::string textOf(engine::Node* root, std::string_view path) {
-        engine::Node* n = root ? root->find(path) : nullptr;
-        auto* t = n ? n->getComponent<engine::ui::Text>() : nullptr;
-        return t ? t->text() : "<none>";
     }
     static bool shown(engine::Node* root, std::string_view path) {
         engine::Node* n = root ? root->find(path) : nullptr;
@@ -94,7 +79,6 @@ protected:
         b->onClick.invoke();
     }
 
-    engine::Node* canvas_ = nullptr;
 };
 
 TEST_F(EarlierScreen, SlotsShowTheApprenticesThenInvitationsAndScrollPastADozen) {

@@ -36,20 +36,10 @@ protocol::DisipleList apprentice(int uid, const std::string& name, int total, in
     return a;
 }
 
-class SharePanel : public ShareTest {
+class SharePanel : public DrawnShareTest {
 protected:
-    engine::EngineConfig makeConfig() override {
-        auto c = ShareTest::makeConfig();
-        c.drawFrames = true;
-        return c;
-    }
     void SetUp() override {
-        ShareTest::SetUp();
-        WidgetReaders::EnsureRegistered(engine().resources());
-        engine::Node& canvas = engine().createNode("Canvas");
-        canvas.setLayer(5);
-        canvas.addComponent<engine::ui::RectTransform>();
-        canvas.addComponent<engine::ui::Canvas>();
+        DrawnShareTest::SetUp();
         RegisterSharePanels();
         CommConfigBean cfg = CommHttpDataManager::Instance().getCommConfig();
         cfg.share_witharaw_class = std::vector<protocol::MasterAndApprentice>{
@@ -62,11 +52,6 @@ protected:
         auto* p = dynamic_cast<Panel_Share*>(PanelMgr::Instance().Find(PanelName::Panel_Share));
         if (!p) throw std::runtime_error("the share panel did not open");
         return *p;
-    }
-    static std::string textOf(engine::Node* root, std::string_view path) {
-        engine::Node* n = root ? root->find(path) : nullptr;
-        auto* t = n ? n->getComponent<engine::ui::Text>() : nullptr;
-        return t ? t->text() : "<none>";
     }
     static bool shown(engine::Node* root, std::string_view path) {
         engine::Node* n = root ? root->find(path) : nullptr;

@@ -6,7 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Node.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/app/Wiring.h"
+#include "game/framework/widgets/WidgetReaders.h"
 #include "game/net/CommHttpDataManager.h"
 #include "game/share/NewShareDataManger.h"
 #include "game/share/ShareApi.h"
@@ -64,6 +69,31 @@ protected:
         }
         return out;
     }
+};
+
+// The share screens drawn, on a canvas of their own.
+class DrawnShareTest : public ShareTest {
+protected:
+    engine::EngineConfig makeConfig() override {
+        auto c = ShareTest::makeConfig();
+        c.drawFrames = true;
+        return c;
+    }
+    void SetUp() override {
+        ShareTest::SetUp();
+        WidgetReaders::EnsureRegistered(engine().resources());
+        canvas_ = &engine().createNode("Canvas");
+        canvas_->setLayer(5);
+        canvas_->addComponent<engine::ui::RectTransform>();
+        canvas_->addComponent<engine::ui::Canvas>();
+    }
+    static std::string textOf(engine::Node* root, std::string_view path) {
+        engine::Node* n = root ? root->find(path) : nullptr;
+        auto* t = n ? n->getComponent<engine::ui::Text>() : nullptr;
+        return t ? t->text() : "<none>";
+    }
+
+    engine::Node* canvas_ = nullptr;
 };
 
 }  // namespace sharetest

@@ -254,22 +254,8 @@ TEST_F(GroupCommit, EveryWriteThatReturnedSurvivesAKill) {
         ::_exit(0);
     }
     ::close(acks[1]);
-    // Lines are shorter than PIPE_BUF, so each arrives whole.
     std::vector<std::string> acknowledged;
-    std::string pending;
-    char buffer[512];
-    while (acknowledged.size() < 400) {
-        ssize_t n = ::read(acks[0], buffer, sizeof buffer);
-        ASSERT_GT(n, 0) << "the writing process ended early";
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
-            acknowledged.push_back(pending.substr(0, nl + 1));
-    }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(acks[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(srvtest::readAcknowledgedThenKill(acks[0], pid, 400, acknowledged));
 
     m.db = m.open();
     for (const std::string& owner : acknowledged) ASSERT_EQ(m.marks(owner), 1) << "lost: " << owner;

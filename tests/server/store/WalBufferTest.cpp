@@ -125,20 +125,7 @@ TEST_F(WalBuffer, AProcessKilledWhileWritingLeavesASoundFileWithEveryAcknowledge
     }
     ::close(acks[1]);
     std::vector<std::string> acknowledged;
-    std::string pending;
-    char buffer[512];
-    while (acknowledged.size() < 300) {
-        ssize_t n = ::read(acks[0], buffer, sizeof buffer);
-        ASSERT_GT(n, 0) << "the writing process ended early";
-        pending.append(buffer, static_cast<std::size_t>(n));
-        for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
-            acknowledged.push_back(pending.substr(0, nl + 1));
-    }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ::close(acks[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(srvtest::readAcknowledgedThenKill(acks[0], pid, 300, acknowledged));
 
     auto db = open();
     EXPECT_EQ(integrity(*db), "ok");
