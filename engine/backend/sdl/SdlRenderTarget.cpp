@@ -91,24 +91,9 @@ std::shared_ptr<Texture> SdlRenderTarget::createTexture(const Image& image) {
         if (!consistent) Log::warn("Render", "createTexture: pixel data does not match the picture size");
         return std::make_shared<SdlTexture>(device_, nullptr, std::max(image.width, 0), std::max(image.height, 0));
     }
-    SDL_Texture* t =
-        SDL_CreateTexture(device_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
-    if (!t) {
-        Log::warn("Render", "cannot make a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                                " texture: " + SDL_GetError());
-        return std::make_shared<SdlTexture>(device_, nullptr, image.width, image.height);
-    }
-    SDL_UpdateTexture(t, nullptr, image.rgba.data(), image.width * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    bool allOpaque = true, noneVisible = true;
-    for (std::size_t i = 3; i < image.rgba.size() && (allOpaque || noneVisible); i += 4) {
-        allOpaque = allOpaque && image.rgba[i] == 255;
-        noneVisible = noneVisible && image.rgba[i] == 0;
-    }
-    auto coverage = allOpaque    ? SdlTexture::Coverage::Opaque
-                    : noneVisible ? SdlTexture::Coverage::Invisible
-                                  : SdlTexture::Coverage::Mixed;
+    SdlTexture::Coverage coverage = SdlTexture::Coverage::Mixed;
+    SDL_Texture* t = SdlTexture::upload(device_->renderer, image, coverage);
+    if (!t) return std::make_shared<SdlTexture>(device_, nullptr, image.width, image.height);
     return std::make_shared<SdlTexture>(device_, t, image.width, image.height, coverage);
 }
 
@@ -538,25 +523,10 @@ SDL_Texture* SdlRenderTarget::makeScaled(SDL_Texture* base, const Item& it, int 
     if (!copy) return nullptr;
     // Scaled with nothing blended or tinted, as SDL scales into its scratch picture; the tint
     // and blending come with the one-to-one draw.
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(base, &blend);
-    SDL_SetTextureBlendMode(base, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(base, 255, 255, 255);
-    SDL_SetTextureAlphaMod(base, 255);
-    bool ok = SDL_SetRenderTarget(r, copy) == 0;
-    if (ok) {
-        SDL_RenderSetClipRect(r, nullptr);
-        ok = SDL_RenderCopy(r, base, it.hasSrc ? &it.src : nullptr, nullptr) == 0;
-        SDL_RenderFlush(r);
-    }
-    SDL_SetRenderTarget(r, previous);
-    SDL_SetTextureBlendMode(base, blend);
-    if (!ok) {
+    if (!SdlTexture::copyInto(r, base, it.hasSrc ? &it.src : nullptr, copy, SDL_FLIP_NONE)) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
-    SDL_SetTextureBlendMode(copy, blend);
     return copy;
 }
 

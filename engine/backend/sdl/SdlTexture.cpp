@@ -98,6 +98,28 @@ void SdlTexture::release() const {
     if (decode_) destroyHandles();
 }
 
+bool SdlTexture::copyInto(SDL_Renderer* r, SDL_Texture* from, const SDL_Rect* src, SDL_Texture* to, int flip) {
+    SDL_Texture* previous = SDL_GetRenderTarget(r);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(from, &blend);
+    SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    bool ok = SDL_SetRenderTarget(r, to) == 0;
+    if (ok) {
+        SDL_RenderSetClipRect(r, nullptr);
+        // The plain copy where nothing is mirrored: the software renderer's turned path scales
+        // its own way.
+        ok = (flip == SDL_FLIP_NONE ? SDL_RenderCopy(r, from, src, nullptr)
+                                    : SDL_RenderCopyEx(r, from, src, nullptr, 0, nullptr, SDL_RendererFlip(flip))) == 0;
+        SDL_RenderFlush(r);
+    }
+    SDL_SetRenderTarget(r, previous);
+    SDL_SetTextureBlendMode(from, blend);
+    if (ok) SDL_SetTextureBlendMode(to, blend);
+    return ok;
+}
+
 SDL_Texture* SdlTexture::mirrored(int flip) const {
     if (flip < 1 || flip > 3 || !device_->renderer) return nullptr;
     const int slot = flip - 1;
@@ -112,26 +134,12 @@ SDL_Texture* SdlTexture::mirrored(int flip) const {
         return nullptr;
     }
     // A one-to-one copy that replaces every pixel: the mirror holds exactly the picture's pixels.
-    SDL_Texture* previous = SDL_GetRenderTarget(r);
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(handle_, &blend);
-    SDL_SetTextureBlendMode(handle_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(handle_, 255, 255, 255);
-    SDL_SetTextureAlphaMod(handle_, 255);
-    bool ok = SDL_SetRenderTarget(r, m) == 0;
-    if (ok) {
-        SDL_RenderSetClipRect(r, nullptr);
-        ok = SDL_RenderCopyEx(r, handle_, nullptr, nullptr, 0, nullptr, SDL_RendererFlip(flip)) == 0;
-        SDL_RenderFlush(r);
-    }
-    SDL_SetRenderTarget(r, previous);
-    SDL_SetTextureBlendMode(handle_, blend);
+    const bool ok = copyInto(r, handle_, nullptr, m, flip);
     if (!ok) {
         SDL_DestroyTexture(m);
         mirrorFailed_[slot] = true;
         return nullptr;
     }
-    SDL_SetTextureBlendMode(m, blend);
     SDL_ScaleMode scale = SDL_ScaleModeLinear;
     SDL_GetTextureScaleMode(handle_, &scale);
     SDL_SetTextureScaleMode(m, scale);

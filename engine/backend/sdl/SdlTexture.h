@@ -19,6 +19,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture.h"
 
+struct SDL_Rect;
 struct SDL_Texture;
 
 namespace engine {
@@ -39,6 +40,10 @@ public:
     // A static RGBA texture holding the picture, and what its pixels cover; null (logged) when
     // the renderer refuses it.
     static SDL_Texture* upload(SDL_Renderer* renderer, const Image& image, Coverage& coverage);
+    // Replaces every pixel of the target texture `to` with `from` (its `src` part, or all of it),
+    // stretched to fit and mirrored by `flip` (an SDL_RendererFlip), with nothing blended or
+    // tinted; `to` then blends as `from` does. False when the renderer refused.
+    static bool copyInto(SDL_Renderer* renderer, SDL_Texture* from, const SDL_Rect* src, SDL_Texture* to, int flip);
 
     // Decodes a deferred picture when it has no pixels; null when there is nothing to draw.
     // Asking counts as a use of the pixels: call it only for what is drawn from them.
