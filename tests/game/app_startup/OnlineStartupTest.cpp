@@ -64,9 +64,14 @@ protected:
         return done();
     }
     bool consentShown() { return loading() && loading()->Vc && loading()->Vc->activeInHierarchy(); }
-    // Frames until no request is out (the answers have all been read).
+    // Reads answers until no request is out, with game time standing still: a loaded machine's
+    // slow answers must not use up the time-outs that the tests then step through.
     void settle() {
-        runUntil([this] { return engine().http().pending() == 0; });
+        auto& http = engine().http();
+        for (int i = 0; i < 400 && http.pending() > 0; ++i) {
+            http.waitForActivity(50);
+            http.poll();
+        }
     }
 
     std::unique_ptr<nettest::LoopbackGameServer> server_;
