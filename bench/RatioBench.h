@@ -25,7 +25,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            // In seconds: the benchmarks compared report in units of their own.
+            if (run.aggregate_name == "median")
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -34,8 +36,8 @@ public:
         auto s = medians_.find(subject_);
         auto b = medians_.find(baseline_);
         if (s == medians_.end() || b == medians_.end() || b->second <= 0) return;
-        std::printf("median real time: %s %.1f us, %s %.1f us, ratio %.3f\n", subjectLabel_.c_str(), s->second / 1e3,
-                    baselineLabel_.c_str(), b->second / 1e3, s->second / b->second);
+        std::printf("median real time: %s %.1f us, %s %.1f us, ratio %.3f\n", subjectLabel_.c_str(), s->second * 1e6,
+                    baselineLabel_.c_str(), b->second * 1e6, s->second / b->second);
     }
 
 private:
