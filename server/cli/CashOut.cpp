@@ -4,13 +4,12 @@
 #include <signal.h>
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "protocol/Decimal.h"
+#include "server/cli/SettingsFile.h"
 #include "server/http/PartnerClients.h"
 #include "server/http/WithdrawRoutes.h"
 
@@ -32,18 +31,9 @@ std::optional<std::int64_t> parseId(const std::string& text) {
 std::optional<CashOutSettings> readCashOutSettings(const std::string& path, std::string& error) {
     CashOutSettings s;
     if (path.empty()) return s;
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json root = Json::parse(text.str(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = path + " is not a JSON object";
-        return std::nullopt;
-    }
+    auto file = readSettingsObject(path, error);
+    if (!file) return std::nullopt;
+    const Json& root = *file;
     try {
         if (root.contains("withdrawal")) {
             const Json& w = root.at("withdrawal");

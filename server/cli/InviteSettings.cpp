@@ -1,11 +1,11 @@
 #include "server/cli/InviteSettings.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "server/cli/SettingsFile.h"
 
 namespace server::cli {
 
@@ -15,12 +15,7 @@ using Json = nlohmann::json;
 
 template <class Int>
 void integer(const Json& obj, const char* name, Int& out, long long lo, long long hi) {
-    if (!obj.contains(name)) return;
-    const Json& v = obj.at(name);
-    if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-        throw std::invalid_argument(std::string("invites.") + name + " must be a whole number from " + std::to_string(lo) +
-                                    " to " + std::to_string(hi));
-    out = static_cast<Int>(v.get<long long>());
+    settingInteger(obj, name, out, lo, hi, "invites");
 }
 
 // The landing page puts it in an href: only a path on this server or a web address, so a
@@ -40,18 +35,9 @@ bool safeDownloadUrl(const std::string& u) {
 std::optional<service::InviteOptions> readInviteSettings(const std::string& path, std::string& error) {
     service::InviteOptions o;
     if (path.empty()) return o;
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json root = Json::parse(text.str(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = path + " is not a JSON object";
-        return std::nullopt;
-    }
+    auto file = readSettingsObject(path, error);
+    if (!file) return std::nullopt;
+    const Json& root = *file;
     if (!root.contains("invites")) return o;
     const Json& r = root.at("invites");
     try {

@@ -1,12 +1,11 @@
 #include "server/cli/RewardSettings.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "protocol/Decimal.h"
+#include "server/cli/SettingsFile.h"
 
 namespace server::cli {
 
@@ -22,22 +21,12 @@ std::int64_t amount(const Json& obj, const char* name, std::int64_t fallback, co
     return d->units();
 }
 
-template <class Int>
-void integer(const Json& obj, const char* name, Int& out, long long lo, long long hi, const std::string& where) {
-    if (!obj.contains(name)) return;
-    const Json& v = obj.at(name);
-    if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
-        throw std::invalid_argument(where + "." + name + " must be a whole number from " + std::to_string(lo) + " to " +
-                                    std::to_string(hi));
-    out = static_cast<Int>(v.get<long long>());
-}
-
 void named(const Json& obj, const char* name, service::NamedRewardRule& rule) {
     if (!obj.contains(name)) return;
     const Json& r = obj.at(name);
     std::string where = std::string("rewards.") + name;
     if (!r.is_object()) throw std::invalid_argument(where + " must be an object");
-    integer(r, "red_envelope_id", rule.redEnvelopeId, 0, 1'000'000, where);
+    settingInteger(r, "red_envelope_id", rule.redEnvelopeId, 0, 1'000'000, where);
     rule.amount = amount(r, "money", rule.amount, where);
 }
 
@@ -46,18 +35,9 @@ void named(const Json& obj, const char* name, service::NamedRewardRule& rule) {
 std::optional<service::RewardOptions> readRewardSettings(const std::string& path, std::string& error) {
     service::RewardOptions o;
     if (path.empty()) return o;
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json root = Json::parse(text.str(), nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
-        error = path + " is not a JSON object";
-        return std::nullopt;
-    }
+    auto file = readSettingsObject(path, error);
+    if (!file) return std::nullopt;
+    const Json& root = *file;
     if (!root.contains("rewards")) return o;
     const Json& r = root.at("rewards");
     const std::string w = "rewards";
@@ -73,13 +53,13 @@ std::optional<service::RewardOptions> readRewardSettings(const std::string& path
                 o.callbackKeys[it.key()] = it->get<std::string>();
             }
         }
-        integer(r, "callback_max_age_seconds", o.callbackMaxAgeSeconds, 1, 7 * 86400, w);
-        integer(r, "callback_max_ahead_seconds", o.callbackMaxAheadSeconds, 0, 86400, w);
-        integer(r, "check_wait_ms", o.checkWaitMs, 0, 30'000, w);
-        integer(r, "check_poll_ms", o.checkPollMs, 1, 1000, w);
-        integer(r, "max_waiting_checks", o.maxWaitingChecks, 0, 1024, w);
-        integer(r, "revenue_percent", o.revenuePercent, 0, 1000, w);
-        integer(r, "piggy_red_envelope_id", o.piggyRedEnvelopeId, 0, 1'000'000, w);
+        settingInteger(r, "callback_max_age_seconds", o.callbackMaxAgeSeconds, 1, 7 * 86400, w);
+        settingInteger(r, "callback_max_ahead_seconds", o.callbackMaxAheadSeconds, 0, 86400, w);
+        settingInteger(r, "check_wait_ms", o.checkWaitMs, 0, 30'000, w);
+        settingInteger(r, "check_poll_ms", o.checkPollMs, 1, 1000, w);
+        settingInteger(r, "max_waiting_checks", o.maxWaitingChecks, 0, 1024, w);
+        settingInteger(r, "revenue_percent", o.revenuePercent, 0, 1000, w);
+        settingInteger(r, "piggy_red_envelope_id", o.piggyRedEnvelopeId, 0, 1'000'000, w);
         if (r.contains("test_mode")) {
             if (!r.at("test_mode").is_boolean()) throw std::invalid_argument("rewards.test_mode must be true or false");
             o.testMode = r.at("test_mode").get<bool>();
