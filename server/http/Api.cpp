@@ -9,6 +9,7 @@
 #include "protocol/TimeRecords.h"
 #include "protocol/Wire.h"
 #include "protocol/Wrappers.h"
+#include "server/http/RouteSupport.h"
 #include "server/service/RecordCheck.h"
 
 namespace server::http {
@@ -191,24 +192,8 @@ std::vector<service::EntryView> views(const std::vector<protocol::UserCacheBean>
 protocol::CommLoginResponse loginRecord(const service::Account& a) {
     const auto& u = a.user;
     protocol::CommLoginResponse r;
-    r.ID = static_cast<int>(u.id);
-    r.created_at = u.createdAt;
-    r.update_at = u.updateAt;
-    r.login_at = u.loginAt;
-    r.name = u.name;
-    r.avatar_url = u.avatarUrl;
-    r.invite_code = u.inviteCode;
-    r.device_id = u.deviceId;
-    r.openid = u.openid;
-    r.country = u.country;
-    r.adid = u.adid;
-    r.app_id = static_cast<int>(u.appId);
-    r.app_version = u.appVersion;
-    r.coin = static_cast<int>(u.coin);
-    r.money = Decimal::fromUnits(a.wallet.balance);
-    r.rv_count = static_cast<int>(u.rvCount);
+    routes::fillPlayer(r, u, a.wallet.balance);
     r.is_register = a.registered ? 1 : 0;
-    r.is_black = u.isBlack;
     r.unionid = u.unionid;
     r.session_token = a.sessionToken;
     return r;

@@ -37,23 +37,7 @@ std::optional<R> openBody(const Api::App& app, const httplib::Request& req, http
 protocol::UserInfo userInfoOf(const service::RewardAccount& a) {
     const auto& u = a.user;
     protocol::UserInfo r;
-    r.ID = static_cast<int>(u.id);
-    r.created_at = u.createdAt;
-    r.update_at = u.updateAt;
-    r.login_at = u.loginAt;
-    r.name = u.name;
-    r.avatar_url = u.avatarUrl;
-    r.invite_code = u.inviteCode;
-    r.device_id = u.deviceId;
-    r.openid = u.openid;
-    r.country = u.country;
-    r.adid = u.adid;
-    r.app_id = static_cast<int>(u.appId);
-    r.app_version = u.appVersion;
-    r.coin = static_cast<int>(u.coin);
-    r.money = Decimal::fromUnits(a.wallet.balance);
-    r.rv_count = static_cast<int>(u.rvCount);
-    r.is_black = u.isBlack;
+    routes::fillPlayer(r, u, a.wallet.balance);
     r.total_money = Decimal::fromUnits(a.wallet.totalCredited);
     r.daily_count = static_cast<int>(a.dayVideos);
     r.daily_amount = Decimal::fromUnits(a.dayAmount);

@@ -1,7 +1,8 @@
 #pragma once
 // What every route of the game API does around its service call: the one opaque answer for a
-// body that does not open, sealing an answer, the strict read of a request record, and the
-// caller a session token names. Shared by the route files so they cannot drift apart.
+// body that does not open, sealing an answer, the strict read of a request record, the caller a
+// session token names, and the player's members of an answer. Shared by the route files so they
+// cannot drift apart.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,9 +12,11 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "protocol/Decimal.h"
 #include "protocol/Wire.h"
 #include "server/http/Api.h"
 #include "server/service/RecordCheck.h"
+#include "server/store/Store.h"
 
 namespace server::http::routes {
 
@@ -32,6 +35,28 @@ void sealed(const Api::App& app, httplib::Response& res, const J& j) {
     }
     res.status = 200;
     res.set_content(std::move(*body), "text/plain; charset=utf-8");
+}
+
+// The player's own members, which the login answer and the user record both carry.
+template <class R>
+void fillPlayer(R& r, const store::User& u, std::int64_t balance) {
+    r.ID = static_cast<int>(u.id);
+    r.created_at = u.createdAt;
+    r.update_at = u.updateAt;
+    r.login_at = u.loginAt;
+    r.name = u.name;
+    r.avatar_url = u.avatarUrl;
+    r.invite_code = u.inviteCode;
+    r.device_id = u.deviceId;
+    r.openid = u.openid;
+    r.country = u.country;
+    r.adid = u.adid;
+    r.app_id = static_cast<int>(u.appId);
+    r.app_version = u.appVersion;
+    r.coin = static_cast<int>(u.coin);
+    r.money = Decimal::fromUnits(balance);
+    r.rv_count = static_cast<int>(u.rvCount);
+    r.is_black = u.isBlack;
 }
 
 inline bool sameApp(const Api::App& app, std::int64_t id) {
