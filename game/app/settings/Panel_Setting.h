@@ -3,8 +3,9 @@
 // the host, the update check, and the account reset behind a confirmation ("Tip").
 //
 // Account reset: the play record's level, passed level and shop go to 0 and are saved, the
-// server is asked to reset the money (ServerReset); when it answers, whatever the answer, every
-// key of the local store is deleted and the application quits.
+// server is asked to reset the money (ServerReset); once it has confirmed, every key of the
+// local store is deleted and the application quits. A refusal wipes nothing: a fresh-looking
+// local account over the server's old one would be a lie the player could not undo.
 
 #include <functional>
 #include <string>
@@ -22,8 +23,8 @@ public:
     static constexpr const char* kPrivacyTitle = "隐私协议";
     static constexpr const char* kTermsTitle = "服务协议";
 
-    // Asks the server to reset the user's money and coins and calls done when it answered. Until
-    // the server client provides it, the reset goes on at once (as an offline reset would).
+    // Asks the server to reset the user's money and coins and calls done once it has confirmed;
+    // the game's wiring sets it. Unset (a build without a server), the reset goes on at once.
     static inline std::function<void(std::function<void()> done)> ServerReset;
 
     std::string_view typeName() const override { return "Panel_Setting"; }
