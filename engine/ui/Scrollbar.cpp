@@ -8,7 +8,7 @@
 
 namespace engine::ui {
 namespace {
-float& along(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& barAlong(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 }  // namespace
 
 float Scrollbar::snapped(float v) const {
@@ -63,11 +63,11 @@ void Scrollbar::updateVisuals() {
     float movement = value_ * (1 - size_);
     Vec2 lo{0, 0}, hi{1, 1};
     if (reversed()) {
-        along(lo, a) = 1 - movement - size_;
-        along(hi, a) = 1 - movement;
+        barAlong(lo, a) = 1 - movement - size_;
+        barAlong(hi, a) = 1 - movement;
     } else {
-        along(lo, a) = movement;
-        along(hi, a) = movement + size_;
+        barAlong(lo, a) = movement;
+        barAlong(hi, a) = movement + size_;
     }
     rt->setAnchors(lo, hi);
 }

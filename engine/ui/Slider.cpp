@@ -9,7 +9,7 @@
 
 namespace engine::ui {
 namespace {
-float& along(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
+float& sliderAlong(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
 }  // namespace
 
 void Slider::setMinValue(float v) {
@@ -89,16 +89,16 @@ void Slider::updateVisuals() {
         if (img && img->type() == ImageType::Filled) {
             img->setFillAmount(t);
         } else if (reversed()) {
-            along(lo, a) = 1 - t;
+            sliderAlong(lo, a) = 1 - t;
         } else {
-            along(hi, a) = t;
+            sliderAlong(hi, a) = t;
         }
         if (auto* rt = f->getComponent<RectTransform>()) rt->setAnchors(lo, hi);
     }
     if (Node* h = handle_.get()) {
         if (auto* rt = h->getComponent<RectTransform>()) {
             Vec2 lo{0, 0}, hi{1, 1};
-            along(lo, a) = along(hi, a) = reversed() ? 1 - t : t;
+            sliderAlong(lo, a) = sliderAlong(hi, a) = reversed() ? 1 - t : t;
             rt->setAnchors(lo, hi);
         }
     }
@@ -120,7 +120,7 @@ void Slider::updateDrag(const PointerEventData& e) {
     if (length <= 0) return;
     Vec2 local = area->screenToLocal(e.position) - grabOffset_;
     float start = a == 0 ? r.x : r.y;
-    float t = std::clamp((along(local, a) - start) / length, 0.f, 1.f);
+    float t = std::clamp((sliderAlong(local, a) - start) / length, 0.f, 1.f);
     setNormalizedValue(reversed() ? 1 - t : t);
 }
 

@@ -34,7 +34,7 @@
 #include "protocol/JsonFields.h"
 
 namespace {
-constexpr std::string_view kTag = "Panel_WithDraw";
+constexpr std::string_view kPanelWithDrawTag = "Panel_WithDraw";
 constexpr engine::Color kSelected = engine::Color::rgba8(0xFF, 0xFF, 0xFF);
 constexpr engine::Color kNormal = engine::Color::rgba8(0xDA, 0x7C, 0x51);
 constexpr engine::Color kOutline = engine::Color::rgba8(0xB8, 0x4A, 0x1E);
@@ -152,7 +152,7 @@ void HisContainer::fill(const std::vector<WdLvResponseBen>& list) {
     while (rows_.size() < list.size()) {
         std::shared_ptr<engine::Prefab> prefab = ResourceMgr::GetInstance().Load<engine::Prefab>("Prefabs/HisItem", true);
         if (!prefab) {
-            engine::Log::error(kTag, "no history row template (Prefabs/HisItem)");
+            engine::Log::error(kPanelWithDrawTag, "no history row template (Prefabs/HisItem)");
             return;
         }
         engine::Node& row = root->addChild(prefab->instantiate());

@@ -16,7 +16,7 @@
 #include "protocol/Wire.h"
 
 namespace {
-constexpr std::string_view kTag = "WithDrawManager";
+constexpr std::string_view kWithDrawManagerTag = "WithDrawManager";
 }  // namespace
 
 Decimal WithDrawManager::coinToMoney(int64_t coin) {
@@ -29,7 +29,7 @@ void WithDrawManager::ecpmToCoin(double ecpm) {
     WdData& data = WdData::Instance();
     WithDrawInfo* info = data.info();
     if (!info) {
-        engine::Log::warn(kTag, "ecpmToCoin before the withdrawal record is loaded; nothing credited");
+        engine::Log::warn(kWithDrawManagerTag, "ecpmToCoin before the withdrawal record is loaded; nothing credited");
         return;
     }
     const WdConfigInfoBean& config = *data.wdConfigInfoBean;
@@ -41,7 +41,7 @@ void WithDrawManager::ecpmToCoin(double ecpm) {
         if (auto revenue = Decimal::fromDouble(ecpm)) {
             info->totalEcpm += *revenue;
         } else {
-            engine::Log::warn(kTag, "revenue " + std::to_string(ecpm) + " is not a number; not added");
+            engine::Log::warn(kWithDrawManagerTag, "revenue " + std::to_string(ecpm) + " is not a number; not added");
         }
         int n = info->reward_count;
         if (n == 6 || n == 11 || n == 16 || n == 21) {
@@ -63,7 +63,7 @@ SpModel WithDrawManager::getSpModel(std::string_view key) {
     std::string text = LocalStore::getString(key, "");
     if (!text.empty()) {
         if (auto model = SpModel::parse(text)) return *model;
-        engine::Log::error(kTag, "day counters under '" + std::string(key) + "' are unreadable; reading zeros");
+        engine::Log::error(kWithDrawManagerTag, "day counters under '" + std::string(key) + "' are unreadable; reading zeros");
         return {};
     }
     WithDrawInfo* info = WdData::Instance().info();
@@ -77,7 +77,7 @@ void WithDrawManager::saveSpModel(std::string_view key, const SpModel& model) {
 
 void WithDrawManager::addWdNum() {
     if (spKey.empty()) {
-        engine::Log::warn(kTag, "addWdNum without a server day; not counted");
+        engine::Log::warn(kWithDrawManagerTag, "addWdNum without a server day; not counted");
         return;
     }
     SpModel model = getSpModel(spKey);
@@ -88,7 +88,7 @@ void WithDrawManager::addWdNum() {
 void WithDrawManager::addRewardNum() {
     // Without a server day the counters would land under an empty key shared by every day.
     if (spKey.empty()) {
-        engine::Log::warn(kTag, "addRewardNum without a server day; not counted");
+        engine::Log::warn(kWithDrawManagerTag, "addRewardNum without a server day; not counted");
         return;
     }
     SpModel model = getSpModel(spKey);
@@ -154,7 +154,7 @@ void WithDrawManager::getServerTime(std::function<void(int64_t)> action) {
     };
     auto q = WdAesCbcUtil::EncodeQuery(configKey, std::to_string(NetIdentity::versionCode()), appId, appKey);
     if (!client || !q) {
-        engine::Log::error(kTag, !client ? "no WithDrawHttpClient is placed; no server time"
+        engine::Log::error(kWithDrawManagerTag, !client ? "no WithDrawHttpClient is placed; no server time"
                                          : "server time query not sealed: " + std::string(q.message()));
         if (!action) finish();
         return;
@@ -167,13 +167,13 @@ void WithDrawManager::getServerTime(std::function<void(int64_t)> action) {
                 if (auto it = data->find("servertime"); it != data->end() && it->is_number_integer())
                     time = it->get<int64_t>();
             if (!time) {
-                engine::Log::warn(kTag, "no server time (" + msg + "); no server day in this run");
+                engine::Log::warn(kWithDrawManagerTag, "no server time (" + msg + "); no server day in this run");
                 if (!action) finish();
                 return;
             }
             if (action) return action(*time);
             spKey = DayKey(GetDateTime(*time));
-            LogUtil::Log(kTag, "当前日期==>" + spKey);
+            LogUtil::Log(kWithDrawManagerTag, "当前日期==>" + spKey);
             if (loadWdConfig) {
                 auto done = std::move(initDone_);
                 initDone_ = nullptr;

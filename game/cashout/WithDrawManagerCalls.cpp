@@ -20,13 +20,13 @@
 #include "protocol/Fields.h"
 
 namespace {
-constexpr std::string_view kTag = "WithDrawManager";
+constexpr std::string_view kWithDrawManagerCallsTag = "WithDrawManager";
 
 int readId(const std::string& text, std::string_view what) {
     int v = 0;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || p != text.data() + text.size()) {
-        if (!text.empty()) engine::Log::warn(kTag, std::string(what) + " is not a number; sent as 0");
+        if (!text.empty()) engine::Log::warn(kWithDrawManagerCallsTag, std::string(what) + " is not a number; sent as 0");
         return 0;
     }
     return v;
@@ -46,11 +46,11 @@ void WithDrawManager::addAdCount(Decimal, std::function<void()>) {}
 void WithDrawManager::getWdConfig(std::function<void()> done) {
     mCallBackAction = std::move(done);
     const int version = NetIdentity::versionCode();
-    LogUtil::Log(kTag, "====version" + std::to_string(version));
+    LogUtil::Log(kWithDrawManagerCallsTag, "====version" + std::to_string(version));
     WithDrawHttpClient* client = WithDrawHttpClient::instance();
     auto q = WdAesCbcUtil::EncodeQuery(configKey, std::to_string(version), appId, appKey);
     if (!client || !q) {
-        engine::Log::error(kTag, !client ? "no WithDrawHttpClient is placed; no withdrawal configuration"
+        engine::Log::error(kWithDrawManagerCallsTag, !client ? "no WithDrawHttpClient is placed; no withdrawal configuration"
                                          : "configuration query not sealed: " + std::string(q.message()));
         return;
     }
@@ -59,14 +59,14 @@ void WithDrawManager::getWdConfig(std::function<void()> done) {
             std::string value;
             if (ok && data && data->is_object())
                 if (auto it = data->find("value"); it != data->end() && it->is_string()) value = it->get<std::string>();
-            LogUtil::Log(kTag, "====" + value);
+            LogUtil::Log(kWithDrawManagerCallsTag, "====" + value);
             if (!ok || value.empty()) {
-                engine::Log::warn(kTag, "no withdrawal configuration (" + (ok ? std::string("empty value") : msg) + ")");
+                engine::Log::warn(kWithDrawManagerCallsTag, "no withdrawal configuration (" + (ok ? std::string("empty value") : msg) + ")");
                 return;
             }
             auto bean = protocol::parse<WdConfigInfoBean>(value);
             if (!bean) {
-                engine::Log::error(kTag, "withdrawal configuration not readable; withdrawals stay closed in this run");
+                engine::Log::error(kWithDrawManagerCallsTag, "withdrawal configuration not readable; withdrawals stay closed in this run");
                 return;
             }
             WdData::Instance().wdConfigInfoBean = std::move(*bean);
@@ -79,7 +79,7 @@ void WithDrawManager::getWdConfig(std::function<void()> done) {
 void WithDrawManager::setUpRecord(std::optional<WithDrawInfo> stored) {
     WdData& data = WdData::Instance();
     if (!data.wdConfigInfoBean) {
-        engine::Log::error(kTag, "record set-up without a configuration");
+        engine::Log::error(kWithDrawManagerCallsTag, "record set-up without a configuration");
         return;
     }
     WdConfigInfoBean& config = *data.wdConfigInfoBean;
@@ -90,7 +90,7 @@ void WithDrawManager::setUpRecord(std::optional<WithDrawInfo> stored) {
         try {
             if (links().newDay) links().newDay();
         } catch (const std::exception& e) {
-            engine::Log::warn(kTag, std::string("new day of the invitation module failed: ") + e.what());
+            engine::Log::warn(kWithDrawManagerCallsTag, std::string("new day of the invitation module failed: ") + e.what());
         }
         CommDataManager::Instance().setCgg(true);
     }
@@ -117,7 +117,7 @@ void WithDrawManager::setUpRecord(std::optional<WithDrawInfo> stored) {
 }
 
 void WithDrawManager::saveUserData(std::string_view key, std::string_view value) {
-    LogUtil::Log(kTag, "saveUserData " + std::string(key) + "==>" + std::string(value));
+    LogUtil::Log(kWithDrawManagerCallsTag, "saveUserData " + std::string(key) + "==>" + std::string(value));
     saved_.push_back({std::string(key), std::string(value)});
     WithDrawHttpClient* client = WithDrawHttpClient::instance();
     if (!client) return;
@@ -128,7 +128,7 @@ void WithDrawManager::saveUserData(std::string_view key, std::string_view value)
 void WithDrawManager::getUserDataText(const std::string& key, std::function<void(bool, const std::string&)> res) {
     WithDrawHttpClient* client = WithDrawHttpClient::instance();
     if (!client) {
-        engine::Log::error(kTag, "no WithDrawHttpClient is placed; user data not asked");
+        engine::Log::error(kWithDrawManagerCallsTag, "no WithDrawHttpClient is placed; user data not asked");
         return;
     }
     protocol::WdUserDataGetRequest body{userIdNumber(), appIdNumber(), {key}};
@@ -169,7 +169,7 @@ void WithDrawManager::requestCache(Decimal money, std::function<void(bool, std::
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(TimeUtils::Now().time_since_epoch()).count();
     protocol::CacheRequest body{userIdNumber(), appIdNumber(), 1, money, level, openId, int64_t(now)};
     const std::string text = protocol::toText(body);
-    LogUtil::Log(kTag, "requestCache" + text);
+    LogUtil::Log(kWithDrawManagerCallsTag, "requestCache" + text);
     // A json payload: with text the client hands back the whole answer, refusals included.
     client->POST<nlohmann::json>(URL_WD_CACHE, text, [this, money, action = std::move(action)](bool ok, const std::string& msg, auto) {
         if (ok) {

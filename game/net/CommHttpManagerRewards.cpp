@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::string_view kTag = "CommHttpManager";
+constexpr std::string_view kCommHttpManagerRewardsTag = "CommHttpManager";
 
 int userId() { return CommHttpDataManager::Instance().getUserInfo().ID; }
 
@@ -27,7 +27,7 @@ std::int64_t requestTime() {
 
 CommHttpClient* client() {
     CommHttpClient* c = CommHttpClient::Instance();
-    if (!c) engine::Log::error(kTag, "no CommHttpClient is placed; request not sent");
+    if (!c) engine::Log::error(kCommHttpManagerRewardsTag, "no CommHttpClient is placed; request not sent");
     return c;
 }
 
@@ -51,7 +51,7 @@ void CommHttpManager::checkAd(const std::string& uuid, double publisherRevenue, 
     r.app_id = NetIdentity::serverAppID();
     r.uniq_id = uuid;
     if (auto revenue = Decimal::fromDouble(publisherRevenue)) r.rv_value = *revenue;
-    else engine::Log::warn(kTag, "the reported revenue is not a number; sent as 0");
+    else engine::Log::warn(kCommHttpManagerRewardsTag, "the reported revenue is not a number; sent as 0");
     r.app_ver = getVersionCode();
     r.is_money = isMoney;
     r.t = requestTime();
@@ -64,7 +64,7 @@ void CommHttpManager::checkAd(const std::string& uuid, double publisherRevenue, 
     c->POST<protocol::CheckAdInfo>(
         URL_CHECK_AD, netsupport::recordText(r),
         [action = std::move(action)](bool ok, const std::string& msg, std::optional<protocol::CheckAdInfo> data) {
-            if (!ok) engine::Log::warn(kTag, "ad check not done: " + msg);
+            if (!ok) engine::Log::warn(kCommHttpManagerRewardsTag, "ad check not done: " + msg);
             if (ok && data) reportKeyEvent(*data);
             if (ok && data && data->isValid && links().videoConfirmed) links().videoConfirmed();
             if (action) action(ok && data.has_value(), ok ? std::move(data) : std::nullopt);
@@ -88,7 +88,7 @@ void CommHttpManager::getServerReward(const std::string& type, int id, ServerRew
     c->POST<protocol::ServerRewardInfo>(
         URL_SERVER_REWARD, netsupport::recordText(r),
         [type, action = std::move(action)](bool ok, const std::string& msg, std::optional<protocol::ServerRewardInfo> data) {
-            if (!ok) engine::Log::warn(kTag, "server reward " + type + " not done: " + msg);
+            if (!ok) engine::Log::warn(kCommHttpManagerRewardsTag, "server reward " + type + " not done: " + msg);
             // The coins follow from the money, so the two can never disagree on screen.
             if (ok && data && data->isValid)
                 data->red_envelope_val = static_cast<int>(protocol::rewards::moneyToCoins(data->money));
@@ -112,7 +112,7 @@ void CommHttpManager::addRvCount() {
 
 bool CommHttpManager::isMaxRv() {
     const bool max = MZeroCacheInfo.dayRvCount >= CommHttpDataManager::Instance().getCommConfig().rv_amount_limit;
-    LogUtil::Log(kTag, std::string("rv_max:") + (max ? "true" : "false"));
+    LogUtil::Log(kCommHttpManagerRewardsTag, std::string("rv_max:") + (max ? "true" : "false"));
     return max;
 }
 
@@ -121,7 +121,7 @@ void CommHttpManager::getZeroCache() {
         if (!text || text->empty()) return;
         protocol::ZeroCacheInfo& counter = CommHttpManager::Instance().MZeroCacheInfo;
         if (auto info = netsupport::parseRecord<protocol::ZeroCacheInfo>(*text)) counter = *info;
-        else engine::Log::warn(kTag, "today's ad count in the cache is not readable; kept " +
+        else engine::Log::warn(kCommHttpManagerRewardsTag, "today's ad count in the cache is not readable; kept " +
                                          std::to_string(counter.dayRvCount));
     });
 }

@@ -9,7 +9,7 @@
 #include "game/net/HttpClient.h"
 
 namespace {
-constexpr std::string_view kTag = "HttpManager";
+constexpr std::string_view kHttpManagerTag = "HttpManager";
 using OJson = nlohmann::ordered_json;
 
 // The effect of a save's answer; 0 when it carries none.
@@ -23,7 +23,7 @@ void legacySave(const char* path, const OJson& body, const char* logText, std::f
     HttpClient::Instance().POST<nlohmann::json>(
         path, body.dump(), [logText, action = std::move(action)](bool ok, std::optional<nlohmann::json> data) {
             if (!ok) return;
-            engine::Log::info(kTag, std::string(logText) + std::to_string(effectOf(data)));
+            engine::Log::info(kHttpManagerTag, std::string(logText) + std::to_string(effectOf(data)));
             if (action) action();
         });
 }
@@ -32,7 +32,7 @@ void legacySave(const char* path, const OJson& body, const char* logText, std::f
 void HttpManager::GetServerTime(std::function<void(int64_t)> action) {
     CommHttpClient* c = CommHttpClient::Instance();
     if (!c) {
-        engine::Log::error(kTag, "no CommHttpClient is placed; server time not asked");
+        engine::Log::error(kHttpManagerTag, "no CommHttpClient is placed; server time not asked");
         return;
     }
     c->GET<nlohmann::json>("en/get/servertime",

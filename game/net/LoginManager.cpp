@@ -22,7 +22,7 @@
 #include "protocol/Envelope.h"
 
 namespace {
-constexpr std::string_view kTag = "LoginManager";
+constexpr std::string_view kLoginManagerTag = "LoginManager";
 
 const SysConfig& Row() {
     const MainData* m = MainData::Instance();
@@ -69,10 +69,10 @@ std::string LoginManager::TokenUrl(const std::string& base, const std::string& a
 }
 
 void LoginManager::getToken(const std::string& code) {
-    LogUtil::Log(kTag, "getToken");  // the code itself stays out of the log
+    LogUtil::Log(kLoginManagerTag, "getToken");  // the code itself stays out of the log
     const std::string base = settingOf(setting::WxApiUrl);
     if (base.empty()) {
-        engine::Log::warn(kTag, "no WeChat API address (wx.apiUrl); the login stops");
+        engine::Log::warn(kLoginManagerTag, "no WeChat API address (wx.apiUrl); the login stops");
         return;
     }
     const SysConfig& row = Row();
@@ -82,9 +82,9 @@ void LoginManager::getToken(const std::string& code) {
         nlohmann::json j;
         if (r.status == 200) j = nlohmann::json::parse(r.body, nullptr, false);
         WxModel model = WxModel::fromJson(j);
-        LogUtil::Log(kTag, "getUrl>>>>" + model.errmsg);
+        LogUtil::Log(kLoginManagerTag, "getUrl>>>>" + model.errmsg);
         if (r.status != 200 || !j.is_object()) {
-            engine::Log::warn(kTag, "token exchange failed (status " + std::to_string(r.status) + ")");
+            engine::Log::warn(kLoginManagerTag, "token exchange failed (status " + std::to_string(r.status) + ")");
             return;
         }
         CommHttpManager::Instance().bind(
@@ -142,7 +142,7 @@ void LoginManager::loadProfile(const std::string& accessToken, const std::string
             more.name = stored.name;
             CommHttpManager::Instance().updateUserMore(more);
         } else if (r.status != 200) {
-            engine::Log::warn(kTag, "WeChat profile not loaded (status " + std::to_string(r.status) + ")");
+            engine::Log::warn(kLoginManagerTag, "WeChat profile not loaded (status " + std::to_string(r.status) + ")");
         }
         then();
     });
@@ -162,7 +162,7 @@ void LoginManager::loadImage(const std::string& url, engine::ui::Image* head) {
         if (!img || r.status != 200) return;
         engine::Image picture;
         if (!engine::loadImageMemory(r.body.data(), r.body.size(), picture)) {
-            engine::Log::warn(kTag, "avatar is not a picture; the default stays");
+            engine::Log::warn(kLoginManagerTag, "avatar is not a picture; the default stays");
             return;
         }
         auto texture = e->backend().createTexture(picture);
@@ -185,7 +185,7 @@ void LoginManager::getDeviceInfo(const std::string& location, std::function<void
     };
     const std::string base = settingOf(setting::DeviceCheckUrl);
     if (base.empty() || did.empty()) {
-        engine::Log::warn(kTag, base.empty() ? "no device check address (device.checkUrl)" : "no anti-fraud device id");
+        engine::Log::warn(kLoginManagerTag, base.empty() ? "no device check address (device.checkUrl)" : "no anti-fraud device id");
         return finish(false);
     }
     engine::HttpRequest req;

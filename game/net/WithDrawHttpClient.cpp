@@ -4,7 +4,7 @@
 #include "game/cashout/WithDrawManager.h"
 
 namespace {
-constexpr std::string_view kTag = "WithDrawHttpClient";
+constexpr std::string_view kWithDrawHttpClientTag = "WithDrawHttpClient";
 }
 
 std::string WithDrawHttpClient::checkUrl(std::string_view url) const {
@@ -19,7 +19,7 @@ engine::HttpHeaders WithDrawHttpClient::getHeaders() const {
 }
 
 std::string WithDrawHttpClient::GetErrorMsg(int code, const std::string& msg, const std::string& message) {
-    engine::Log::error(kTag, "GetErrorMsg :" + std::to_string(code) + " msg:" + msg + "  message:" + message);
+    engine::Log::error(kWithDrawHttpClientTag, "GetErrorMsg :" + std::to_string(code) + " msg:" + msg + "  message:" + message);
     switch (code) {
     case 7: {
         std::string err;
@@ -28,7 +28,7 @@ std::string WithDrawHttpClient::GetErrorMsg(int code, const std::string& msg, co
             if (inner.data.is_object())
                 if (auto it = inner.data.find("err_code"); it != inner.data.end() && it->is_string()) err = it->get<std::string>();
         } catch (const std::exception& e) {
-            engine::Log::error(kTag, std::string("withdrawal refusal not readable: ") + e.what());
+            engine::Log::error(kWithDrawHttpClientTag, std::string("withdrawal refusal not readable: ") + e.what());
         }
         if (err == "V2_ACCOUNT_SIMPLE_BAN") return "请微信实名认证后提现";
         if (err == "SYSTEMERROR") return "系统繁忙，请稍后再试。";
@@ -51,10 +51,10 @@ void WithDrawHttpClient::send(engine::HttpMethod method, const std::string& url,
                               std::function<void(const engine::HttpResponse&, const std::string&)> done) {
     const std::string full = checkUrl(url);
     const std::string key = WithDrawManager::Instance().appKey;
-    auto req = netsupport::makeRequest(method, full, param, isEncryption, key, getHeaders(), kTag);
+    auto req = netsupport::makeRequest(method, full, param, isEncryption, key, getHeaders(), kWithDrawHttpClientTag);
     if (!req) return done(netsupport::notSent("body not sealed"), key);
     host_.send(std::move(*req), [full, key, done = std::move(done)](engine::HttpResponse r) {
-        engine::Log::info(kTag, "http>>>url>>>" + full + " status " + std::to_string(r.status));
+        engine::Log::info(kWithDrawHttpClientTag, "http>>>url>>>" + full + " status " + std::to_string(r.status));
         done(r, key);
     });
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kTag = "AndroidSend";
+constexpr const char* kAndroidSendTag = "AndroidSend";
 constexpr const char* kDeviceIdKey = "device_unique_id";
 
 struct State {
@@ -49,9 +49,9 @@ R guarded(const char* method, R fallback, Fn&& fn) {
     try {
         return fn(requireHost());
     } catch (const std::exception& e) {
-        engine::Log::error(kTag, std::string(method) + " failed: " + e.what());
+        engine::Log::error(kAndroidSendTag, std::string(method) + " failed: " + e.what());
     } catch (...) {
-        engine::Log::error(kTag, std::string(method) + " failed: unknown error");
+        engine::Log::error(kAndroidSendTag, std::string(method) + " failed: unknown error");
     }
     return fallback;
 }
@@ -66,15 +66,15 @@ void guardedVoid(const char* method, Fn&& fn) {
 
 void deliver(const char* what, const AndroidSend::Answer& fn, const std::string& value) {
     if (!fn) {
-        engine::Log::warn(kTag, std::string(what) + " arrived with no receiver; dropped");
+        engine::Log::warn(kAndroidSendTag, std::string(what) + " arrived with no receiver; dropped");
         return;
     }
     try {
         fn(value);
     } catch (const std::exception& e) {
-        engine::Log::error(kTag, std::string(what) + " receiver failed: " + e.what());
+        engine::Log::error(kAndroidSendTag, std::string(what) + " receiver failed: " + e.what());
     } catch (...) {
-        engine::Log::error(kTag, std::string(what) + " receiver failed: unknown error");
+        engine::Log::error(kAndroidSendTag, std::string(what) + " receiver failed: unknown error");
     }
 }
 
@@ -115,9 +115,9 @@ std::string AndroidSend::getAndroidId() {
     try {
         return requireHost().getAndroidId();
     } catch (const std::exception& e) {
-        engine::Log::error(kTag, std::string("getAndroidId failed: ") + e.what());
+        engine::Log::error(kAndroidSendTag, std::string("getAndroidId failed: ") + e.what());
     } catch (...) {
-        engine::Log::error(kTag, "getAndroidId failed: unknown error");
+        engine::Log::error(kAndroidSendTag, "getAndroidId failed: unknown error");
     }
     return deviceUniqueId();
 }
@@ -198,7 +198,7 @@ Host* AndroidSend::host() {
     try {
         return &requireHost();
     } catch (const std::exception& e) {
-        engine::Log::error(kTag, std::string("no host: ") + e.what());
+        engine::Log::error(kAndroidSendTag, std::string("no host: ") + e.what());
         return nullptr;
     }
 }
@@ -229,7 +229,7 @@ std::string AndroidSend::deviceUniqueId() {
     id.clear();
     for (int i = 0; i < 16; ++i) id += kHex[eng->random().range(0, 16)];
     if (!prefs.setString(kDeviceIdKey, id))
-        engine::Log::warn(kTag, "device id could not be stored; it will change on the next start");
+        engine::Log::warn(kAndroidSendTag, "device id could not be stored; it will change on the next start");
     return id;
 }
 

@@ -24,7 +24,7 @@
 #include "game/services/analytics/ModifyDicValueType.h"
 
 namespace {
-constexpr std::string_view kTag = "DotManager";
+constexpr std::string_view kDotManagerTag = "DotManager";
 
 std::string describe(std::string_view name, const nlohmann::json& values) {
     std::string text(name);
@@ -67,7 +67,7 @@ void DotManager::sendEvent(std::string_view msg, DottingType type, const nlohman
 }
 
 void DotManager::sendAf(std::string_view eventName, const nlohmann::json& eventValues) {
-    LogUtil::Log(kTag, "af " + describe(eventName, eventValues));
+    LogUtil::Log(kDotManagerTag, "af " + describe(eventName, eventValues));
     recordEvent(eventName, Service::Attribution, eventValues);
     engine::Engine* e = running();
     if (!e) return;
@@ -77,7 +77,7 @@ void DotManager::sendAf(std::string_view eventName, const nlohmann::json& eventV
         sdk.logEvent(std::string(eventName), toValues(eventValues));
         return;
     }
-    LogUtil::Log(kTag, "还未初始化");
+    LogUtil::Log(kDotManagerTag, "还未初始化");
     nlohmann::json list = pendingRecords();
     nlohmann::json pairs = nlohmann::json::array();
     for (auto& [k, v] : ModifyDicValueType::GetKeysObjToStr(eventValues)) pairs.push_back({{"key", k}, {"value", v}});
@@ -91,7 +91,7 @@ nlohmann::json DotManager::pendingRecords() {
     if (text.empty()) return nlohmann::json::array();
     auto list = nlohmann::json::parse(text, nullptr, false);
     if (list.is_discarded() || !list.is_array()) {
-        engine::Log::error(std::string(kTag), "pending attribution list is unreadable; starting a new one");
+        engine::Log::error(std::string(kDotManagerTag), "pending attribution list is unreadable; starting a new one");
         return nlohmann::json::array();
     }
     return list;
@@ -124,11 +124,11 @@ void DotManager::flushPendingLocked() {
         sdk.logEvent(record.value("key", ""), values);
     }
     if (!LocalStore::deleteKey(kPendingKey))
-        engine::Log::error(std::string(kTag), "sent pending attribution records could not be deleted");
+        engine::Log::error(std::string(kDotManagerTag), "sent pending attribution records could not be deleted");
 }
 
 void DotManager::TGAsendEvent(std::string_view msg, const nlohmann::json& eventValue) {
-    LogUtil::Log(kTag, "tga " + describe(msg, eventValue));
+    LogUtil::Log(kDotManagerTag, "tga " + describe(msg, eventValue));
     recordEvent(msg, Service::Analytics, eventValue);
     engine::Engine* e = running();
     if (!e) return;
@@ -176,7 +176,7 @@ nlohmann::json DotManager::superProperties() {
             p["unionId"] = login.unionid;
         }
     } catch (const std::exception& ex) {
-        engine::Log::error(std::string(kTag), std::string("super properties incomplete: ") + ex.what());
+        engine::Log::error(std::string(kDotManagerTag), std::string("super properties incomplete: ") + ex.what());
     }
     return p;
 }
@@ -191,13 +191,13 @@ void DotManager::setSuperProperties() {
 // ---------------------------------------------------------------- user properties and ids
 
 void DotManager::userSet(std::string_view key, const nlohmann::json& value) {
-    LogUtil::Log(kTag, "userSet " + std::string(key) + "=" + value.dump());
+    LogUtil::Log(kDotManagerTag, "userSet " + std::string(key) + "=" + value.dump());
     recordProperty(PropertyOp::Set, key, value);
     if (auto* e = running()) e->service<AnalyticsSdk>().userSet({{std::string(key), value}});
 }
 
 void DotManager::UserSetOnce(std::string_view key, const nlohmann::json& value) {
-    LogUtil::Log(kTag, "UserSetOnce " + std::string(key) + "=" + value.dump());
+    LogUtil::Log(kDotManagerTag, "UserSetOnce " + std::string(key) + "=" + value.dump());
     recordProperty(PropertyOp::SetOnce, key, value);
     if (auto* e = running()) e->service<AnalyticsSdk>().userSetOnce({{std::string(key), value}});
 }
@@ -208,7 +208,7 @@ void DotManager::userAdd(std::string_view key, const nlohmann::json& value) {
 
 void DotManager::userAdd(const nlohmann::json& properties) {
     if (!properties.is_object()) return;
-    LogUtil::Log(kTag, "userAdd " + properties.dump());
+    LogUtil::Log(kDotManagerTag, "userAdd " + properties.dump());
     for (auto it = properties.begin(); it != properties.end(); ++it) recordProperty(PropertyOp::Add, it.key(), it.value());
     if (auto* e = running()) e->service<AnalyticsSdk>().userAdd(properties);
 }
@@ -216,7 +216,7 @@ void DotManager::userAdd(const nlohmann::json& properties) {
 void DotManager::addDebris(double debris) { userAdd("phone_number", debris); }
 
 void DotManager::Login(std::string_view userId) {
-    LogUtil::Log(kTag, "Login " + std::string(userId));
+    LogUtil::Log(kDotManagerTag, "Login " + std::string(userId));
     engine::Engine* e = running();
     if (!e) return;
     e->service<AttributionSdk>().setCustomerUserId(std::string(userId));
@@ -236,7 +236,7 @@ std::string DotManager::distinctId() const {
     return e ? e->service<AnalyticsSdk>().distinctId() : std::string();
 }
 
-void DotManager::sendCreateTime() { LogUtil::Log(kTag, "sendCreateTime"); }
+void DotManager::sendCreateTime() { LogUtil::Log(kDotManagerTag, "sendCreateTime"); }
 
 // ---------------------------------------------------------------- revenue records
 
@@ -288,7 +288,7 @@ void DotManager::sendSplashEvent() {
     recordEvent(kRevenueEvent, Service::Attribution, p);
     engine::Engine* e = running();
     if (!e || !e->service<AttributionSdk>().logEvent(kRevenueEvent, toValues(p)))
-        engine::Log::error(std::string(kTag), "splash revenue record not taken by the attribution service");
+        engine::Log::error(std::string(kDotManagerTag), "splash revenue record not taken by the attribution service");
 }
 
 // ---------------------------------------------------------------- record

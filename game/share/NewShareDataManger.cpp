@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kTag = "NewShareDataManger";
+constexpr const char* kNewShareDataMangerTag = "NewShareDataManger";
 namespace inv = protocol::invite;
 
 template <class R>
@@ -131,27 +131,27 @@ int NewShareDataManger::GetLookRvGiveCoinGrandSon() {
 }
 
 void NewShareDataManger::AddLookRvCount() {
-    engine::Log::info(kTag, "上报贡献位置1");
+    engine::Log::info(kNewShareDataMangerTag, "上报贡献位置1");
     if (AllDisipleData.master_id == 0) return;
-    engine::Log::info(kTag, "上报贡献位置2");
+    engine::Log::info(kNewShareDataMangerTag, "上报贡献位置2");
     SetLookRvCoun(GetLookRvCount() + 1);
     AddEveryDayRed();
-    engine::Log::info(kTag, "上报贡献位置3>>" + std::to_string(everydayred));
+    engine::Log::info(kNewShareDataMangerTag, "上报贡献位置3>>" + std::to_string(everydayred));
     if (isAddMastCoin()) {
-        engine::Log::info(kTag, "上报贡献位置4>>");
+        engine::Log::info(kNewShareDataMangerTag, "上报贡献位置4>>");
         ShareApi::SetContribution(GetLookRvgiveCoin(), AllDisipleData.master_id);
     }
     if (everydayred <= kGrandDailyReports && AllDisipleData.source_id != 0) {
-        engine::Log::info(kTag, "上报贡献位置5>>");
+        engine::Log::info(kNewShareDataMangerTag, "上报贡献位置5>>");
         AddGrandsonRv(1);
         ShareApi::SetContribution(GetLookRvGiveCoinGrandSon(), AllDisipleData.source_id);
     }
-    engine::Log::info(kTag, "上报贡献位置6>>");
+    engine::Log::info(kNewShareDataMangerTag, "上报贡献位置6>>");
     look.Rvcount = GetLookRvCount();
     // The grand-apprentice count goes with it, or the next start-up would read an old one back.
     look.rvSonCount = GetGrandsonRv();
     CommHttpManager::Instance().saveUserData(kDataLookRvCount, protocol::toText(look));
-    engine::Log::info(kTag, "上报贡献位置8>>");
+    engine::Log::info(kNewShareDataMangerTag, "上报贡献位置8>>");
 }
 
 void NewShareDataManger::Add1000Coin() {

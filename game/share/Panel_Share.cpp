@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kTag = "Panel_Share";
+constexpr const char* kPanelShareTag = "Panel_Share";
 constexpr const char* kShowTipsKey = "isShowTips";
 constexpr float kCellWidth = 220, kCellHeight = 250;
 
@@ -59,7 +59,7 @@ engine::Node* instantiate(engine::Node& parent, const std::string& prefab) {
     engine::Engine* e = engine::Engine::current();
     auto made = e ? e->resources().instantiate(prefab) : nullptr;
     if (!made) {
-        engine::Log::error(kTag, "no template " + prefab);
+        engine::Log::error(kPanelShareTag, "no template " + prefab);
         return nullptr;
     }
     return &parent.addChild(std::move(made));
@@ -482,7 +482,7 @@ void Panel_Share::OpenRanking(const std::string& day) {
     ShareApi::GetRanking(day, [self](bool ok, std::optional<protocol::ContributionRankingList> list) {
         auto* panel = self ? self->getComponent<Panel_Share>() : nullptr;
         if (!ok || !list) {
-            engine::Log::warn(kTag, "请求错误");
+            engine::Log::warn(kPanelShareTag, "请求错误");
             return;
         }
         if (panel) panel->ShowRanking(*list);

@@ -30,7 +30,7 @@
 #include "protocol/Wire.h"
 
 namespace {
-constexpr const char* kTag = "Share";
+constexpr const char* kShareTag = "Share";
 
 std::shared_ptr<InstallAttribution>& slot() {
     static std::shared_ptr<InstallAttribution> s;
@@ -88,7 +88,7 @@ void ShareManager::bindMaster(const std::string& masterId, std::function<void(bo
     int master = 0;
     auto [end, ec] = std::from_chars(masterId.data(), masterId.data() + masterId.size(), master);
     if (masterId.empty() || ec != std::errc() || end != masterId.data() + masterId.size() || master <= 0) {
-        engine::Log::warn(kTag, "the inviter's id is not a number; nothing bound");
+        engine::Log::warn(kShareTag, "the inviter's id is not a number; nothing bound");
         if (callBack) callBack(false);
         return;
     }
@@ -193,21 +193,21 @@ void Share::init() {
 }
 
 void Share::getInstallFinish(const std::string& channel, const std::string& customData) {
-    engine::Log::info(kTag, "install channel>>" + channel + " data>>" + customData);
+    engine::Log::info(kShareTag, "install channel>>" + channel + " data>>" + customData);
     if (customData.empty()) return;
     auto model = protocol::parse<protocol::InstallModel>(customData);
     if (!model || model->userId.empty()) return;
     ShareManager::bindMaster(model->userId, [](bool bound) {
-        engine::Log::info(kTag, std::string("bind master>>") + (bound ? "ok" : "refused"));
+        engine::Log::info(kShareTag, std::string("bind master>>") + (bound ? "ok" : "refused"));
     });
 }
 
 void Share::getToken(const std::string& code) {
-    engine::Log::info(kTag, "登录>>>");  // never the code
+    engine::Log::info(kShareTag, "登录>>>");  // never the code
     engine::Engine* e = engine();
     const std::string base = e ? e->settings().get(setting::WxApiUrl) : std::string();
     if (base.empty()) {
-        engine::Log::warn(kTag, "no WeChat API address (wx.apiUrl); no token asked");
+        engine::Log::warn(kShareTag, "no WeChat API address (wx.apiUrl); no token asked");
         return;
     }
     const MainData* m = MainData::Instance();

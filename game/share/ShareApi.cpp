@@ -17,12 +17,12 @@
 
 namespace {
 
-constexpr const char* kTag = "ShareHttp";
+constexpr const char* kShareApiTag = "ShareHttp";
 constexpr const char* kDefaultSprite = "default";
 
 ShareHttp* transport() {
     ShareHttp* h = ShareHttp::Instance();
-    if (!h) engine::Log::warn(kTag, "no ShareHttp on the first scene; the invitation call is dropped");
+    if (!h) engine::Log::warn(kShareApiTag, "no ShareHttp on the first scene; the invitation call is dropped");
     return h;
 }
 
@@ -128,7 +128,7 @@ void ShareApi::SetContribution(int value, int mastuserid) {
     d.receive_award_num = 0;
     post<protocol::SetContributionData>(SETCONTRIBUTION, protocol::toText(d),
                                         [](bool ok, std::optional<protocol::SetContributionData> r) {
-                                            if (ok && r) engine::Log::info(kTag, "effect>>" + std::to_string(r->effect));
+                                            if (ok && r) engine::Log::info(kShareApiTag, "effect>>" + std::to_string(r->effect));
                                         });
 }
 
@@ -144,7 +144,7 @@ void ShareApi::GetWxHeadSonImg(const std::string& url, const std::string& name, 
             sprite->texture = eng->backend().createTexture(image);
             sprite->path = "avatar/" + name;
         } else {
-            engine::Log::warn(kTag, "avatar of " + name + " not loaded; the default picture stands in");
+            engine::Log::warn(kShareApiTag, "avatar of " + name + " not loaded; the default picture stands in");
             sprite = defaultSprite();
         }
         NewShareDataManger::AddWXHeadSprite(name, sprite);

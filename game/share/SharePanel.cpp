@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr const char* kTag = "SharePanel";
+constexpr const char* kSharePanelTag = "SharePanel";
 constexpr int kColumns = 4;
 constexpr float kSlotWidth = 225, kSlotHeight = 252;
 
@@ -150,7 +150,7 @@ void TuDiContainer::SetData(const std::vector<protocol::DiscipleResponse>& list)
     while (static_cast<int>(content->childCount()) < count) {
         auto made = e->resources().instantiate(TuDiItem::kPrefab);
         if (!made) {
-            engine::Log::error(kTag, std::string("no template ") + TuDiItem::kPrefab);
+            engine::Log::error(kSharePanelTag, std::string("no template ") + TuDiItem::kPrefab);
             return;
         }
         engine::Node& slot = content->addChild(std::move(made));
@@ -283,7 +283,7 @@ SharePanel* SharePanel::Open(engine::Node& parent) {
     engine::Engine* e = engine::Engine::current();
     auto made = e ? e->resources().instantiate(kSkin) : nullptr;
     if (!made) {
-        engine::Log::error(kTag, std::string("no skin ") + kSkin);
+        engine::Log::error(kSharePanelTag, std::string("no skin ") + kSkin);
         return nullptr;
     }
     engine::Node& root = parent.addChild(std::move(made));
@@ -335,7 +335,7 @@ void SharePanel::LoadData() {
         SharePanel* panel = self ? self->getComponent<SharePanel>() : nullptr;
         if (!panel) return;
         if (!ok) {
-            engine::Log::warn(kTag, "the apprentices could not be loaded; the screen closes");
+            engine::Log::warn(kSharePanelTag, "the apprentices could not be loaded; the screen closes");
             panel->node().setActive(false);
             return;
         }
@@ -357,7 +357,7 @@ void SharePanel::openSharePop() {
     try {
         if (PanelBase::links().removeBanner) PanelBase::links().removeBanner();
     } catch (const std::exception& e) {
-        engine::Log::warn(kTag, std::string("removeBanner failed: ") + e.what());
+        engine::Log::warn(kSharePanelTag, std::string("removeBanner failed: ") + e.what());
     }
     DotManager::Instance().sendEvent("share_invite_click", DottingType::Tga);
     setActiveAt(&node(), "SharePop", true);

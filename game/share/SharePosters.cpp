@@ -14,7 +14,7 @@
 #include "game/services/DotManager.h"
 
 namespace {
-constexpr const char* kTag = "SharePoster";
+constexpr const char* kSharePostersTag = "SharePoster";
 
 // The asset a poster image was made from: its sprite's path, kept when a finished poster
 // replaces the texture.
@@ -84,7 +84,7 @@ void ShareManage::StartShare() {
 
 void ShareManage::LoadSharePanel() {
     if (openSharePanel) openSharePanel();
-    else engine::Log::warn(kTag, "no invitation screen to open");
+    else engine::Log::warn(kSharePostersTag, "no invitation screen to open");
 }
 
 void ShareManage::SetTwoDay() { LocalStore::setInt(isTwoDay, 0); }

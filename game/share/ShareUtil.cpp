@@ -20,7 +20,7 @@
 #include "game/services/AndroidSend.h"
 
 namespace {
-constexpr const char* kTag = "ShareUtil";
+constexpr const char* kShareUtilTag = "ShareUtil";
 constexpr int kQuietModules = 2;
 
 std::string trimSlash(std::string s) {
@@ -53,7 +53,7 @@ engine::Image QRCodeTool::NormalEncodeQRCode(const std::string& text, int size) 
     if (size <= 0) return {};
     QRcode* code = QRcode_encodeString8bit(text.c_str(), 0, QR_ECLEVEL_M);
     if (!code) {
-        engine::Log::warn(kTag, "the text does not fit a QR code");
+        engine::Log::warn(kShareUtilTag, "the text does not fit a QR code");
         return {};
     }
     const int modules = code->width + 2 * kQuietModules;
@@ -100,7 +100,7 @@ std::string SaveTextureToFile(const engine::Image& texture) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     if (texture.empty() || !engine::savePng(texture, path)) {
-        engine::Log::warn(kTag, "the poster was not written to " + path);
+        engine::Log::warn(kShareUtilTag, "the poster was not written to " + path);
         return path;
     }
     return path;
@@ -118,7 +118,7 @@ engine::Image LoadPicture(const std::string& assetPath) {
     if (!e) return img;
     auto file = e->resources().locate(assetPath, {".png", ".jpg"});
     if (file.empty() || !engine::loadImageFile(file.string(), img)) {
-        engine::Log::warn(kTag, "no picture " + assetPath);
+        engine::Log::warn(kShareUtilTag, "no picture " + assetPath);
         return {};
     }
     return img;

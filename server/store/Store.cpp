@@ -36,7 +36,7 @@ User readUser(const Row& r) {
     return u;
 }
 
-std::optional<std::int64_t> firstInt(Tx& tx, std::string_view sql, std::initializer_list<Param> params) {
+std::optional<std::int64_t> queryFirstInt(Tx& tx, std::string_view sql, std::initializer_list<Param> params) {
     std::optional<std::int64_t> out;
     tx.exec(sql, params, [&](const Row& r) {
         if (!out) out = r.i64(0);
@@ -57,7 +57,7 @@ std::string expand(std::string_view text, const Dialect& d) {
 
 }  // namespace
 
-bool Queries::ping() { return firstInt(tx_, sql::kPing, {}) == 1; }
+bool Queries::ping() { return queryFirstInt(tx_, sql::kPing, {}) == 1; }
 
 // ---- users
 
@@ -68,15 +68,15 @@ std::optional<User> Queries::user(std::int64_t id) {
 }
 
 std::optional<std::int64_t> Queries::userIdByDevice(std::int64_t appId, std::string_view deviceId) {
-    return firstInt(tx_, sql::kUserIdByDevice, {appId, deviceId});
+    return queryFirstInt(tx_, sql::kUserIdByDevice, {appId, deviceId});
 }
 
 std::optional<std::int64_t> Queries::userIdByOpenId(std::int64_t appId, std::string_view openid) {
-    return firstInt(tx_, sql::kUserIdByOpenId, {appId, openid});
+    return queryFirstInt(tx_, sql::kUserIdByOpenId, {appId, openid});
 }
 
 std::int64_t Queries::insertUser(const NewUser& u, std::int64_t now) {
-    auto id = firstInt(tx_, sql::kInsertUser, {u.appId, u.deviceId, u.appVersion, u.country, u.adid, now, now, now});
+    auto id = queryFirstInt(tx_, sql::kInsertUser, {u.appId, u.deviceId, u.appVersion, u.country, u.adid, now, now, now});
     if (!id) throw StoreError(StoreErrc::Other, "insert of a user returned no id");
     return *id;
 }
@@ -123,7 +123,7 @@ std::optional<SessionOwner> Queries::sessionOwner(std::string_view tokenHash, st
 }
 
 std::int64_t Queries::sessionCount(std::int64_t userId) {
-    return firstInt(tx_, sql::kCountSessions, {userId}).value_or(0);
+    return queryFirstInt(tx_, sql::kCountSessions, {userId}).value_or(0);
 }
 
 void Queries::pruneSessions(std::int64_t userId, std::int64_t now, int keep) {
@@ -194,11 +194,11 @@ std::optional<LedgerEntry> Queries::ledgerEntry(std::int64_t userId, std::string
 std::optional<std::int64_t> Queries::applyToWallet(std::int64_t userId, std::int64_t amount, std::int64_t ceiling,
                                                    std::int64_t now) {
     std::int64_t credited = amount > 0 ? amount : 0;
-    return firstInt(tx_, sql::kApplyToWallet, {amount, credited, now, userId, amount, amount, ceiling});
+    return queryFirstInt(tx_, sql::kApplyToWallet, {amount, credited, now, userId, amount, amount, ceiling});
 }
 
 std::optional<std::int64_t> Queries::insertLedger(const LedgerEntry& e) {
-    return firstInt(tx_, sql::kInsertLedger,
+    return queryFirstInt(tx_, sql::kInsertLedger,
                     {e.userId, e.amount, e.balanceAfter, std::string_view(e.reason), std::string_view(e.reference),
                      e.createdAt});
 }
@@ -211,7 +211,7 @@ std::vector<LedgerEntry> Queries::lastLedger(std::int64_t userId, int count) {
     return out;
 }
 
-std::int64_t Queries::ledgerSum(std::int64_t userId) { return firstInt(tx_, sql::kLedgerSum, {userId}).value_or(0); }
+std::int64_t Queries::ledgerSum(std::int64_t userId) { return queryFirstInt(tx_, sql::kLedgerSum, {userId}).value_or(0); }
 
 void Queries::resetTotalCredited(std::int64_t userId, std::int64_t now) {
     tx_.exec(sql::kResetTotalCredited, {now, userId});
@@ -231,7 +231,7 @@ int schemaVersion(Db& db) {
     int version = 0;
     db.transact(TxMode::Write, [&](Tx& tx) {
         tx.exec(sql::kCreateSchemaVersion);
-        version = static_cast<int>(firstInt(tx, sql::kSchemaVersion, {}).value_or(0));
+        version = static_cast<int>(queryFirstInt(tx, sql::kSchemaVersion, {}).value_or(0));
     });
     return version;
 }
@@ -249,7 +249,7 @@ int migrate(Db& db, std::int64_t now, int upTo, const std::vector<Migration>& li
         if (m.version <= current || m.version > upTo) continue;
         db.transact(TxMode::Write, [&](Tx& tx) {
             // Another process may have applied it since we looked.
-            if (firstInt(tx, sql::kSchemaVersion, {}).value_or(0) >= m.version) return;
+            if (queryFirstInt(tx, sql::kSchemaVersion, {}).value_or(0) >= m.version) return;
             for (std::string_view statement : m.statements) tx.exec(expand(statement, db.dialect()));
             tx.exec(sql::kRecordVersion, {std::int64_t{m.version}, m.name, now});
         });

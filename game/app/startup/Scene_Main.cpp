@@ -33,7 +33,7 @@ Scene_Main* Scene_Main::instacne = nullptr;
 
 namespace {
 // Depth-first by name, inactive nodes included; null root (no skin yet) finds nothing.
-engine::Node* findIn(engine::Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
+engine::Node* findInMain(engine::Node* root, std::string_view name) { return root ? root->findInChildren(name) : nullptr; }
 void later(const std::string& what) { engine::Log::info("Scene_Main", what + ": not in this build, skipped"); }
 }  // namespace
 
@@ -41,7 +41,7 @@ Scene_Main::~Scene_Main() {
     if (instacne == this) instacne = nullptr;
 }
 
-engine::Node* Scene_Main::Find(std::string_view name) const { return findIn(skin(), name); }
+engine::Node* Scene_Main::Find(std::string_view name) const { return findInMain(skin(), name); }
 
 std::string Scene_Main::InputText(std::string_view name) const {
     engine::Node* n = Find(name);

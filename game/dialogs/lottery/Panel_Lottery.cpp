@@ -27,7 +27,7 @@
 #include "game/services/ads/AdManager.h"
 
 namespace {
-constexpr const char* kTag = "Panel_Lottery";
+constexpr const char* kPanelLotteryTag = "Panel_Lottery";
 Panel_Lottery* live() { return dynamic_cast<Panel_Lottery*>(PanelMgr::Instance().Find(PanelName::Panel_Lottery)); }
 }  // namespace
 
@@ -197,7 +197,7 @@ void Panel_Lottery::GoOn() {
 
 void Panel_Lottery::OnCheck(bool ok, bool valid, Decimal money, std::optional<Decimal> balance, int userId) {
     if (!valid) {
-        DebugUtil::LogWarn(kTag, ok ? "the server did not confirm the video" : "the ad check failed");
+        DebugUtil::LogWarn(kPanelLotteryTag, ok ? "the server did not confirm the video" : "the ad check failed");
         if (freeSpin_) LotteryManager::Instance().freeSpinRefusedDay = LotteryManager::Instance().Today();
         spinning_ = false;
         lotteryNum = 0;

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr std::string_view kTag = "Panel_RedBag";
+constexpr std::string_view kPanelRedBagTag = "Panel_RedBag";
 
 bool offline() { return OfflineManager::Instance().isOffLine(); }
 

@@ -13,12 +13,12 @@
 #include "game/framework/widgets/ButtonEx.h"
 
 namespace {
-constexpr std::string_view kCloneSuffix = "(Clone)";
+constexpr std::string_view kViewCloneSuffix = "(Clone)";
 
 void dropCloneSuffix(engine::Node& n) {
     std::string name = n.name();
-    if (auto at = name.find(kCloneSuffix); at != std::string::npos) {
-        name.erase(at, kCloneSuffix.size());
+    if (auto at = name.find(kViewCloneSuffix); at != std::string::npos) {
+        name.erase(at, kViewCloneSuffix.size());
         n.setName(std::move(name));
     }
 }

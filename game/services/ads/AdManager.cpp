@@ -21,7 +21,7 @@
 #include "game/services/ads/WrapRewardVideoAd.h"
 
 namespace {
-constexpr std::string_view kTag = "AdManager";
+constexpr std::string_view kAdManagerTag = "AdManager";
 }
 
 AdManager::AdManager() : life_(std::make_shared<AdManager*>(this)) {}
@@ -46,7 +46,7 @@ void AdManager::OnAwake() {
 
 void AdManager::OnStart() {
     std::string channel = HostHooks::getChannel();
-    LogUtil::Log(kTag, "channel " + channel);
+    LogUtil::Log(kAdManagerTag, "channel " + channel);
     if (channel == "toutiao") return;
     AdSdk::current().setCustomMap({{"channel", channel}});
 }

@@ -6,7 +6,7 @@
 #include "game/services/ads/AdUnitId.h"
 
 namespace {
-constexpr std::string_view kTag = "TopBannerAd";
+constexpr std::string_view kTopBannerAdTag = "TopBannerAd";
 }
 
 TopBannerAd::~TopBannerAd() {
@@ -28,18 +28,18 @@ void TopBannerAd::loadAd() {
 void TopBannerAd::showAd(const std::string&) { AdSdk::current().showBannerAtBottom(adId); }
 
 void TopBannerAd::onBannerLoaded(const std::string& unitId) {
-    LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopBannerAdTag, "loaded " + AdUnitId::Fingerprint(unitId));
     isLoaded = true;
     fireLoadSuccess(unitId);
 }
 
 void TopBannerAd::onBannerLoadFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopBannerAdTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     fireLoadError(unitId, error.code, error.message);
 }
 
 void TopBannerAd::onBannerShow(const std::string& unitId, const AdCallbackInfo&) {
-    LogUtil::Log(kTag, "show " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopBannerAdTag, "show " + AdUnitId::Fingerprint(unitId));
     fireShow(unitId);
 }
 

@@ -9,7 +9,7 @@
 #include "game/services/ads/WrapInterstitialAd.h"
 
 namespace {
-constexpr std::string_view kTag = "TopInterstitialAd";
+constexpr std::string_view kTopInterstitialAdTag = "TopInterstitialAd";
 }
 
 TopInterstitialAd::TopInterstitialAd(std::string id) : adId(std::move(id)) { WrapInterstitialAd::Instance().setListener(adId, this); }
@@ -56,7 +56,7 @@ void TopInterstitialAd::showAd(const std::string& location) {
 bool TopInterstitialAd::isAdReady() { return !adId.empty() && WrapInterstitialAd::Instance().isAdReady(adId); }
 
 void TopInterstitialAd::onInterstitialLoaded(const std::string& unitId) {
-    LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopInterstitialAdTag, "loaded " + AdUnitId::Fingerprint(unitId));
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -65,7 +65,7 @@ void TopInterstitialAd::onInterstitialLoaded(const std::string& unitId) {
 }
 
 void TopInterstitialAd::onInterstitialLoadFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopInterstitialAdTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -85,7 +85,7 @@ void TopInterstitialAd::onInterstitialShow(const std::string& unitId, const AdCa
 }
 
 void TopInterstitialAd::onInterstitialClosed(const std::string& unitId, const AdCallbackInfo&) {
-    LogUtil::Log(kTag, "closed " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopInterstitialAdTag, "closed " + AdUnitId::Fingerprint(unitId));
     if (UnitAction close = onAdLoadClose()) ThreadManager::runOnMainThread([close, unitId] { close(unitId); });
 }
 
@@ -95,12 +95,12 @@ void TopInterstitialAd::onInterstitialClicked(const std::string& unitId, const A
 }
 
 void TopInterstitialAd::onInterstitialShowFailed(const std::string& unitId, const AdError& error, const AdCallbackInfo&) {
-    LogUtil::Log(kTag, "show failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopInterstitialAdTag, "show failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     DotManager::Instance().sendEvent("ad_inter_show_failed", DottingType::None);
 }
 
-void TopInterstitialAd::onInterstitialVideoStart(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTag, "video start " + AdUnitId::Fingerprint(unitId)); }
-void TopInterstitialAd::onInterstitialVideoEnd(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTag, "video end " + AdUnitId::Fingerprint(unitId)); }
+void TopInterstitialAd::onInterstitialVideoStart(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTopInterstitialAdTag, "video start " + AdUnitId::Fingerprint(unitId)); }
+void TopInterstitialAd::onInterstitialVideoEnd(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTopInterstitialAdTag, "video end " + AdUnitId::Fingerprint(unitId)); }
 void TopInterstitialAd::onInterstitialVideoFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "video failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopInterstitialAdTag, "video failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
 }

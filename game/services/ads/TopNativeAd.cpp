@@ -10,7 +10,7 @@
 #include "game/services/ads/AdUnitId.h"
 
 namespace {
-constexpr std::string_view kTag = "TopNativeAd";
+constexpr std::string_view kTopNativeAdTag = "TopNativeAd";
 }
 
 TopNativeAd::~TopNativeAd() {
@@ -85,7 +85,7 @@ void TopNativeAd::removeAd() {
 }
 
 void TopNativeAd::onNativeLoaded(const std::string& unitId) {
-    LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopNativeAdTag, "loaded " + AdUnitId::Fingerprint(unitId));
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -94,7 +94,7 @@ void TopNativeAd::onNativeLoaded(const std::string& unitId) {
 }
 
 void TopNativeAd::onNativeLoadFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopNativeAdTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;

@@ -15,7 +15,7 @@
 #include "game/services/ads/WrapRewardVideoAd.h"
 
 namespace {
-constexpr std::string_view kTag = "TopVideoAd";
+constexpr std::string_view kTopVideoAdTag = "TopVideoAd";
 }
 
 TopVideoAd::TopVideoAd(std::string id) : adId(std::move(id)) { WrapRewardVideoAd::Instance().setListener(adId, this); }
@@ -99,7 +99,7 @@ bool TopVideoAd::isAdReady() {
 }
 
 void TopVideoAd::onRewardVideoLoaded(const std::string& unitId) {
-    LogUtil::Log(kTag, "loaded " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopVideoAdTag, "loaded " + AdUnitId::Fingerprint(unitId));
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -108,7 +108,7 @@ void TopVideoAd::onRewardVideoLoaded(const std::string& unitId) {
 }
 
 void TopVideoAd::onRewardVideoLoadFailed(const std::string& unitId, const AdError& error) {
-    LogUtil::Log(kTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopVideoAdTag, "load failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     {
         std::lock_guard lock(mutex_);
         isLoading_ = false;
@@ -118,7 +118,7 @@ void TopVideoAd::onRewardVideoLoadFailed(const std::string& unitId, const AdErro
 }
 
 void TopVideoAd::onRewardVideoPlayStart(const std::string& unitId, const AdCallbackInfo& info) {
-    LogUtil::Log(kTag, "play start " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopVideoAdTag, "play start " + AdUnitId::Fingerprint(unitId));
     DataManager::Send_DNU_RV();
     DataManager::addRv();
     RewardNewManager::Instance().saveProportion(info.publisherRevenue);
@@ -138,7 +138,7 @@ void TopVideoAd::onRewardVideoPlayStart(const std::string& unitId, const AdCallb
 }
 
 void TopVideoAd::onRewardVideoReward(const std::string& unitId, const AdCallbackInfo& info) {
-    LogUtil::Log(kTag, "reward " + AdUnitId::Fingerprint(unitId));
+    LogUtil::Log(kTopVideoAdTag, "reward " + AdUnitId::Fingerprint(unitId));
     DotManager::Instance().sendILRD(info);
     WithDrawManager& wd = WithDrawManager::Instance();
     wd.lastEcpm = info.publisherRevenue;
@@ -157,7 +157,7 @@ void TopVideoAd::onRewardVideoReward(const std::string& unitId, const AdCallback
 }
 
 void TopVideoAd::onRewardVideoClosed(const std::string& unitId, const AdCallbackInfo&, bool rewarded) {
-    LogUtil::Log(kTag, std::string("closed ") + AdUnitId::Fingerprint(unitId) + (rewarded ? " rewarded" : " without reward flag"));
+    LogUtil::Log(kTopVideoAdTag, std::string("closed ") + AdUnitId::Fingerprint(unitId) + (rewarded ? " rewarded" : " without reward flag"));
     bool deliver;
     {
         std::lock_guard lock(mutex_);
@@ -185,8 +185,8 @@ void TopVideoAd::onRewardVideoClicked(const std::string& unitId, const AdCallbac
 }
 
 void TopVideoAd::onRewardVideoPlayFailed(const std::string& unitId, const AdError& error, const AdCallbackInfo&) {
-    LogUtil::Log(kTag, "play failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
+    LogUtil::Log(kTopVideoAdTag, "play failed " + AdUnitId::Fingerprint(unitId) + " " + error.code + " " + error.message);
     DotManager::Instance().sendEvent("ad_rv_show_failed", DottingType::None);
 }
 
-void TopVideoAd::onRewardVideoPlayEnd(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTag, "play end " + AdUnitId::Fingerprint(unitId)); }
+void TopVideoAd::onRewardVideoPlayEnd(const std::string& unitId, const AdCallbackInfo&) { LogUtil::Log(kTopVideoAdTag, "play end " + AdUnitId::Fingerprint(unitId)); }

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::string_view kTag = "AttributionObjectScript";
+constexpr std::string_view kAttributionObjectScriptTag = "AttributionObjectScript";
 
 // Read by the super properties, which may be computed on the ad SDK's thread.
 std::mutex& modelMutex() {
@@ -84,7 +84,7 @@ void AttributionObjectScript::startSdk() {
 
 void AttributionObjectScript::activation() {
     if (isAfActivation()) return;
-    LogUtil::Log(kTag, "激活初始化");
+    LogUtil::Log(kAttributionObjectScriptTag, "激活初始化");
     AttributionSdk& sdk = engine()->service<AttributionSdk>();
     sdk.setDebug(isDebug);
     sdk.init(devKey, getConversionData ? this : nullptr);
@@ -94,7 +94,7 @@ void AttributionObjectScript::activation() {
 }
 
 void AttributionObjectScript::onConversionDataSuccess(const std::string& json) {
-    LogUtil::Log(kTag, "onConversionDataSuccess " + json);
+    LogUtil::Log(kAttributionObjectScriptTag, "onConversionDataSuccess " + json);
     std::optional<AFModel> parsed = AFModel::parse(json);
     if (!parsed) return;
     AFModel m = *parsed;
@@ -123,13 +123,13 @@ void AttributionObjectScript::onConversionDataSuccess(const std::string& json) {
 }
 
 void AttributionObjectScript::onConversionDataFail(const std::string& error) {
-    LogUtil::Log(kTag, "didReceiveConversionDataWithError " + error);
+    LogUtil::Log(kAttributionObjectScriptTag, "didReceiveConversionDataWithError " + error);
 }
 
 void AttributionObjectScript::onAppOpenAttribution(const std::string& json) {
-    LogUtil::Log(kTag, "onAppOpenAttribution " + json);
+    LogUtil::Log(kAttributionObjectScriptTag, "onAppOpenAttribution " + json);
 }
 
 void AttributionObjectScript::onAppOpenAttributionFailure(const std::string& error) {
-    LogUtil::Log(kTag, "onAppOpenAttributionFailure " + error);
+    LogUtil::Log(kAttributionObjectScriptTag, "onAppOpenAttributionFailure " + error);
 }

@@ -27,7 +27,7 @@ namespace ui = engine::ui;
 
 namespace {
 
-constexpr std::string_view kTag = "AdSdk";
+constexpr std::string_view kSimulatedAdSdkTag = "AdSdk";
 // Answers due within this much of the frame time count as due (frame times are sums of floats).
 constexpr double kDueSlack = 1e-6;
 
@@ -242,7 +242,7 @@ void SimulatedAdSdk::startLoad(AdFormat format, const std::string& unitId, int w
     u.widthPx = w;
     u.heightPx = h;
     if (u.state == State::Showing) {
-        engine::Log::warn(kTag, "load of " + AdUnitId::Fingerprint(unitId) + " while it is on show; ignored");
+        engine::Log::warn(kSimulatedAdSdkTag, "load of " + AdUnitId::Fingerprint(unitId) + " while it is on show; ignored");
         return;
     }
     LoadOutcome outcome = outcomes_->nextLoad(format, unitId);
@@ -372,14 +372,14 @@ AdCallbackInfo SimulatedAdSdk::makeImpression(AdFormat format, const std::string
 
 void SimulatedAdSdk::showRewardVideo(const std::string& unitId, const std::string& scenario) {
     onMain([this, unitId, scenario] {
-        engine::Log::info(kTag, "show rewarded " + AdUnitId::Fingerprint(unitId) + " at " + scenario);
+        engine::Log::info(kSimulatedAdSdkTag, "show rewarded " + AdUnitId::Fingerprint(unitId) + " at " + scenario);
         openScreen(AdFormat::RewardedVideo, unitId);
     });
 }
 
 void SimulatedAdSdk::showInterstitial(const std::string& unitId, const std::string& scenario) {
     onMain([this, unitId, scenario] {
-        engine::Log::info(kTag, "show interstitial " + AdUnitId::Fingerprint(unitId) + " at " + scenario);
+        engine::Log::info(kSimulatedAdSdkTag, "show interstitial " + AdUnitId::Fingerprint(unitId) + " at " + scenario);
         openScreen(AdFormat::Interstitial, unitId);
     });
 }
@@ -550,7 +550,7 @@ void SimulatedAdSdk::showBannerNow(const std::string& unitId) {
         std::lock_guard lock(mutex_);
         auto it = units_.find(unitId);
         if (it == units_.end() || it->second.state != State::Ready) {
-            engine::Log::warn(kTag, "banner " + AdUnitId::Fingerprint(unitId) + " is not loaded; nothing to show");
+            engine::Log::warn(kSimulatedAdSdkTag, "banner " + AdUnitId::Fingerprint(unitId) + " is not loaded; nothing to show");
             return;
         }
         Unit& u = it->second;
@@ -621,7 +621,7 @@ void SimulatedAdSdk::showNativeNow(const std::string& unitId, const AdPixelRect&
         std::lock_guard lock(mutex_);
         auto it = units_.find(unitId);
         if (it == units_.end() || it->second.state != State::Ready) {
-            engine::Log::warn(kTag, "native " + AdUnitId::Fingerprint(unitId) + " is not loaded; nothing to render");
+            engine::Log::warn(kSimulatedAdSdkTag, "native " + AdUnitId::Fingerprint(unitId) + " is not loaded; nothing to render");
             return;
         }
         Unit& u = it->second;
@@ -691,12 +691,12 @@ void SimulatedAdSdk::queueConfirmation(const Unit& u, const std::string& unitId)
         c.userId = 0;
     }
     if (c.impId.empty() || base.empty()) {
-        engine::Log::warn(kTag, "a reward without impression id or server address; no confirmation sent");
+        engine::Log::warn(kSimulatedAdSdkTag, "a reward without impression id or server address; no confirmation sent");
         return;
     }
     const double loss = s.get(setting::AdsSimCallbackLossRate);
     if (loss >= 1 || (loss > 0 && engine_.random().range(0.f, 1.f) < loss)) {
-        engine::Log::info(kTag, "confirmation of " + c.impId + " lost");
+        engine::Log::info(kSimulatedAdSdkTag, "confirmation of " + c.impId + " lost");
         return;
     }
     while (!base.empty() && base.back() == '/') base.pop_back();
@@ -724,7 +724,7 @@ void SimulatedAdSdk::sendConfirmation(std::string impId, std::string target, int
         std::lock_guard lock(mutex_);
         callbacks_[index].status = r.status;
         if (r.status == 200 || retriesLeft <= 0) {
-            if (r.status != 200) engine::Log::warn(kTag, "confirmation of " + impId + " refused (" + std::to_string(r.status) + "); given up");
+            if (r.status != 200) engine::Log::warn(kSimulatedAdSdkTag, "confirmation of " + impId + " refused (" + std::to_string(r.status) + "); given up");
             return;
         }
         schedule(engine_.settings().get(setting::AdsSimCallbackRetryDelay), [this, impId, target, retriesLeft] {

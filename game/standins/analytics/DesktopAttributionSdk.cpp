@@ -5,7 +5,7 @@
 #include "game/framework/util/SettingKeys.h"
 
 namespace {
-constexpr std::string_view kTag = "AttributionSdk";
+constexpr std::string_view kDesktopAttributionSdkTag = "AttributionSdk";
 }
 
 DesktopAttributionSdk::DesktopAttributionSdk(engine::Engine& engine)
@@ -50,11 +50,11 @@ void DesktopAttributionSdk::forgetListener(AttributionConversionListener* listen
 
 void DesktopAttributionSdk::start() {
     std::lock_guard lock(mutex_);
-    if (!initialised_) engine::Log::warn(kTag, "started before init; starting without a developer key");
+    if (!initialised_) engine::Log::warn(kDesktopAttributionSdkTag, "started before init; starting without a developer key");
     if (started_) return;
     started_ = true;
     conversionDue_ = engine_.time() + engine_.settings().get(setting::AttributionConversionDelay);
-    engine::Log::info(kTag, "started");
+    engine::Log::info(kDesktopAttributionSdkTag, "started");
 }
 
 bool DesktopAttributionSdk::isStarted() const {

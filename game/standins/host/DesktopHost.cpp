@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kTag = "DesktopHost";
+constexpr const char* kDesktopHostTag = "DesktopHost";
 
 std::string randomHex(engine::Engine& engine, int digits) {
     static const char kHex[] = "0123456789abcdef";
@@ -42,7 +42,7 @@ ToastView* DesktopHost::toast() const {
 }
 
 void DesktopHost::showToast(const std::string& text) {
-    engine::Log::info(kTag, "toast: " + text);
+    engine::Log::info(kDesktopHostTag, "toast: " + text);
     ToastView* view = toast();
     if (!view) {
         view = &ToastView::create(engine_);
@@ -62,13 +62,13 @@ void DesktopHost::loginWx() {
     const std::string account = engine_.settings().get(setting::HostWxAccount);
     const std::string api = engine_.settings().get(setting::WxApiUrl);
     if (!account.empty() && !api.empty()) {
-        engine::Log::info(kTag, "loginWx: authorising the test account");
+        engine::Log::info(kDesktopHostTag, "loginWx: authorising the test account");
         std::string base = api;
         while (!base.empty() && base.back() == '/') base.pop_back();
         engine_.http().get(base + "/wx/authorize?account=" + protocol::urlEscape(account), [](engine::HttpResponse r) {
             auto j = r.status == 200 ? nlohmann::json::parse(r.body, nullptr, false) : nlohmann::json();
             if (!j.is_object() || !j.contains("code") || !j["code"].is_string()) {
-                engine::Log::warn(kTag, "loginWx: the stand-in gave no code (status " + std::to_string(r.status) + ")");
+                engine::Log::warn(kDesktopHostTag, "loginWx: the stand-in gave no code (status " + std::to_string(r.status) + ")");
                 return;
             }
             AndroidSend::deliverToken(j["code"].get<std::string>());
@@ -77,12 +77,12 @@ void DesktopHost::loginWx() {
     }
     std::string code = engine_.settings().get(setting::HostWxCode);
     if (code.empty()) code = "desktop-" + randomHex(engine_, 16);
-    engine::Log::info(kTag, "loginWx: authorising");
+    engine::Log::info(kDesktopHostTag, "loginWx: authorising");
     engine_.after(anchor(), kLoginDelay, [code] { AndroidSend::deliverToken(code); });
 }
 
 void DesktopHost::requestPermission() {
-    engine::Log::info(kTag, "requestPermission: granted");
+    engine::Log::info(kDesktopHostTag, "requestPermission: granted");
     AndroidSend::deliverGoMain("granted");
 }
 
@@ -93,11 +93,11 @@ std::string DesktopHost::getUDD() { return engine_.settings().get(setting::HostU
 std::string DesktopHost::getAndroidId() { return AndroidSend::deviceUniqueId(); }
 
 void DesktopHost::InstallApk(const std::string& filePath) {
-    engine::Log::info(kTag, "InstallApk: " + filePath + " (the desktop build is updated by its installer)");
+    engine::Log::info(kDesktopHostTag, "InstallApk: " + filePath + " (the desktop build is updated by its installer)");
 }
 
 void DesktopHost::openWeb(const std::string& url, const std::string& title) {
-    if (!engine_.backend().openUrl(url)) engine::Log::warn(kTag, "openWeb: could not open \"" + title + "\" " + url);
+    if (!engine_.backend().openUrl(url)) engine::Log::warn(kDesktopHostTag, "openWeb: could not open \"" + title + "\" " + url);
 }
 
 std::filesystem::path DesktopHost::outboxDir() const {
@@ -121,7 +121,7 @@ void DesktopHost::writeShare(nlohmann::ordered_json record, const std::string& i
         fs::path copy = dir / (base + fs::path(image).extension().string());
         fs::copy_file(image, copy, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            engine::Log::warn(kTag, "share: cannot copy the picture " + image + ": " + ec.message());
+            engine::Log::warn(kDesktopHostTag, "share: cannot copy the picture " + image + ": " + ec.message());
             record["imageCopy"] = "";
         } else {
             record["imageCopy"] = copy.filename().string();
@@ -131,7 +131,7 @@ void DesktopHost::writeShare(nlohmann::ordered_json record, const std::string& i
     std::ofstream out(file, std::ios::binary);
     out << record.dump(2) << "\n";
     if (!out) throw std::runtime_error("cannot write " + file.string());
-    engine::Log::info(kTag, "share saved to " + file.string());
+    engine::Log::info(kDesktopHostTag, "share saved to " + file.string());
     showToast(kShareSavedTip);
 }
 
@@ -165,16 +165,16 @@ void DesktopHost::shareSys(const std::string& content, const std::string& imageP
     writeShare(std::move(r), imagePath);
 }
 
-void DesktopHost::sendMsg(const std::string& text) { engine::Log::info(kTag, "sendMsg: " + text); }
+void DesktopHost::sendMsg(const std::string& text) { engine::Log::info(kDesktopHostTag, "sendMsg: " + text); }
 
 void DesktopHost::sendMsgWithUserId(const std::string& userId, const std::string& text) {
-    engine::Log::info(kTag, "sendMsgWithUserId " + userId + ": " + text);
+    engine::Log::info(kDesktopHostTag, "sendMsgWithUserId " + userId + ": " + text);
 }
 
 std::string DesktopHost::getNativeValue(const std::string& key) { return engine_.settings().get(setting::NativeValue, key); }
 
 void DesktopHost::onEventRegister(const std::string& way, bool success) {
-    engine::Log::info(kTag, "onEventRegister " + way + (success ? " ok" : " failed"));
+    engine::Log::info(kDesktopHostTag, "onEventRegister " + way + (success ? " ok" : " failed"));
 }
 
 std::string DesktopHost::getManifestInfo(const std::string& key) {
