@@ -50,6 +50,12 @@ J button(const std::string& name, float x, float y, float w, float h, const std:
 J sheet(const std::string& name, float x, float y, float w, float h, std::vector<J> children, bool active = true) {
     return node(name, x, y, {rect(w, h), image("Texture/Share/sheet", "#FFFFFF", true, true)}, std::move(children), active);
 }
+// A sheet over the whole screen: the screen behind is dimmed and takes no taps while it is open.
+// Its first child is the sheet's picture, so what else it holds draws over it.
+J dimmedSheet(const std::string& name, float w, float h, std::vector<J> children, bool active = true) {
+    children.insert(children.begin(), node("SheetBg", 0, 0, {rect(w, h), image("Texture/Share/sheet", "#FFFFFF", true, true)}));
+    return node(name, 0, 0, {rect(1080, 1920), image("", "#000000B3", false, true)}, std::move(children), active);
+}
 J card(const std::string& name, float x, float y, float w, float h, std::vector<J> children = {},
        const std::string& color = "#FFFFFF") {
     return node(name, x, y, {rect(w, h), image("Texture/Share/card", color, true)}, std::move(children));
@@ -122,7 +128,7 @@ J sharePanel() {
                         label("Text_Son", 0, -20, 160, 50, "0", 36, "#E0462E", "MiddleCenter", false, true)}),
                   button("Lookat", 370, 0, 130, 70, "Texture/Share/btn_orange", "排行", 30)},
                  false);
-    J record = sheet("ShareRecord", 0, 0, 1000, 1500,
+    J record = dimmedSheet("ShareRecord", 1000, 1500,
                      {label("Title", 0, 690, 800, 70, "贡献记录", 48, "#6B3A1A", "MiddleCenter", false, true),
                       closeButton("Btn_CloseRecord", 440, 690),
                       node("RecordBG", 0, -60, {rect(960, 1340)},
@@ -146,7 +152,7 @@ J sharePanel() {
                       node("RecordCoin", 300, 0, {rect(220, 60)},
                            {label("RecordCoin", 0, 0, 220, 60, "0", 36, "#E0462E", "MiddleRight", false, true)})},
                      false);
-    J ranking = sheet("ShareRankingRecord", 0, 0, 960, 1200,
+    J ranking = dimmedSheet("ShareRankingRecord", 960, 1200,
                       {label("Title", 0, 540, 800, 70, "当日贡献排行", 46, "#6B3A1A", "MiddleCenter", false, true),
                        closeButton("Btn_RecordClose", 420, 540),
                        scrollView("RecordView", "ShareRankingRecord/RecordView", 0, -40, 900, 1000, false, {},
@@ -154,7 +160,7 @@ J sharePanel() {
                        rankRow},
                       false);
 
-    J tips = sheet("MakeMoeneybg", 0, 0, 940, 1000,
+    J tips = dimmedSheet("MakeMoeneybg", 940, 1000,
                    {label("Title", 0, 430, 800, 70, "赚钱攻略", 46, "#6B3A1A", "MiddleCenter", false, true),
                     closeButton("Btn_CloseMakeMoeny", 400, 430),
                     label("Body", 0, 0, 820, 700,

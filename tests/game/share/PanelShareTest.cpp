@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "engine/input/EventSystem.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -229,6 +231,30 @@ TEST_F(SharePanel, ClosingKeepsTheContributionsForNextTime) {
     auto kept = M::GetLastCoin();
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[1], (protocol::LastTimeData{1, 12}));
+}
+
+// An open sheet dims the whole screen and takes its taps: a tap beside it, over the task rows,
+// must not reach the withdrawal button underneath.
+TEST_F(SharePanel, AnOpenSheetTakesTheTapsOfTheWholeScreen) {
+    const std::pair<const char*, const char*> sheets[] = {{"Btn_Gongxian", "ShareRecord"}, {"Btn_Strategy", "MakeMoeneybg"}};
+    Panel_Share& p = open();
+    p.LoadOk();
+    auto& events = engine().input().eventSystem();
+    const engine::Vec2 besideTheSheet{540, 1880};  // the bottom edge, over the last task row
+    ASSERT_FALSE(events.raycastAll(besideTheSheet).empty());
+    for (auto [button, name] : sheets) {
+        SCOPED_TRACE(name);
+        engine::Node* sheet = p.skin()->findInChildren(name);
+        ASSERT_NE(sheet, nullptr);
+        p.OnClick(*p.skin()->findInChildren(button));
+        engine().step(0.1);
+        ASSERT_TRUE(sheet->activeInHierarchy());
+        auto hits = events.raycastAll(besideTheSheet);
+        ASSERT_FALSE(hits.empty());
+        engine::Node* top = hits.front().node.get();
+        EXPECT_TRUE(top == sheet || (top && top->isChildOf(*sheet))) << (top ? top->name() : "nothing");
+        sheet->setActive(false);
+    }
 }
 
 TEST_F(SharePanel, APictureOfTheScreen) {
