@@ -25,6 +25,7 @@
 #include "game/framework/view/DynamicLoad.h"
 #include "game/framework/view/PM.h"
 #include "game/net/CommHttpDataManager.h"
+#include "game/net/CommHttpManager.h"
 #include "game/net/LoginManager.h"
 #include "game/services/AndroidSend.h"
 #include "game/services/DotManager.h"
@@ -554,8 +555,7 @@ void Panel_WithDraw::offer() {
         }
         return;
     }
-    const CommConfigBean config = CommHttpDataManager::Instance().getCommConfig();
-    if (CommDataManager::Instance().getRvCount() >= config.rv_amount_limit) return;
+    if (CommHttpManager::Instance().isMaxRv()) return;
     PM::Instance().appendPanel(PanelName::Panel_RedBag, {3});
 }
 

@@ -11,6 +11,7 @@
 #include "game/dialogs/result/Panel_Win.h"
 #include "game/framework/view/ViewRegistry.h"
 #include "game/net/CommHttpDataManager.h"
+#include "game/net/CommHttpManager.h"
 #include "game/services/ads/ChannelMa.h"
 
 void RegisterResultDialogs() {
@@ -35,7 +36,8 @@ LevelUpFacts CurrentLevelUpFacts(int passLevel) {
     f.blackUser = http.isBlackUser();
     f.normalUser = CommDataManager::Instance().isNormalUser();
     f.passLevel = passLevel;
-    f.rvUsedUp = CommDataManager::Instance().getRvCount() >= config.rv_amount_limit;
+    // Today's count, as the server keeps it; the device's own count never starts a new day.
+    f.rvUsedUp = CommHttpManager::Instance().isMaxRv();
     f.signedToday = DataManager::isSignin();
     f.passCount = DataConstant::NUMBER_LEVEL_PASS;
     f.passRvShow = config.pass_rv_show;

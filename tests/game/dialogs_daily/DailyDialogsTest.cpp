@@ -15,6 +15,8 @@
 #include "game/framework/msg/MsgDispatcher.h"
 #include "game/framework/msg/MsgNames.h"
 #include "game/framework/util/TimeUtils.h"
+#include "game/net/CommHttpDataManager.h"
+#include "game/net/CommHttpManager.h"
 #include "tests/game/dialogs_daily/DailyFixture.h"
 
 namespace dailytest {
@@ -33,6 +35,20 @@ TEST_F(Signin, SigningInJustBeforeMidnightOffersTheDialogAgainAfterIt) {
     EXPECT_NE(LevelUpFollowUp(CurrentLevelUpFacts(3)), PanelName::Panel_Signin);
     now = TimeUtils::LocalTime(2024, 5, 2, 0, 1);
     EXPECT_EQ(LevelUpFollowUp(CurrentLevelUpFacts(3)), PanelName::Panel_Signin);
+}
+
+// The offers stop at today's count of rewarded videos, which the server keeps and a new day
+// starts again; the device's count of every video ever watched never goes down.
+TEST_F(Signin, TodaysVideosNotEveryVideoEverWatchedEndTheOffers) {
+    const int limit = CommHttpDataManager::Instance().getCommConfig().rv_amount_limit;
+    ASSERT_GT(limit, 0);
+    auto& today = CommHttpManager::Instance().MZeroCacheInfo.dayRvCount;
+    CommDataManager::Instance().setRvCount(limit + 50);
+    today = 0;
+    EXPECT_EQ(LevelUpFollowUp(CurrentLevelUpFacts(3)), PanelName::Panel_Signin);
+    today = limit;
+    EXPECT_EQ(LevelUpFollowUp(CurrentLevelUpFacts(3)), PanelName::None);
+    today = 0;
 }
 
 TEST_F(Signin, BothButtonsLockForASecond) {
