@@ -3,7 +3,10 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <charconv>
+#include <cstring>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -27,6 +30,14 @@ std::optional<std::int64_t> parseId(const std::string& text) {
 }
 
 }  // namespace
+
+std::string workerNameFor(int port) {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "server");
+    std::string name = std::string(host).substr(0, 48) + ":";
+    name += port > 0 ? std::to_string(port) : "pid" + std::to_string(::getpid());
+    return name;
+}
 
 std::optional<CashOutSettings> readCashOutSettings(const std::string& path, std::string& error) {
     CashOutSettings s;
@@ -53,6 +64,7 @@ std::optional<CashOutSettings> readCashOutSettings(const std::string& path, std:
             }
             o.leaseSeconds = w.value("lease_seconds", o.leaseSeconds);
             o.retrySeconds = w.value("retry_seconds", o.retrySeconds);
+            s.workerNamed = w.contains("worker_name");
             o.workerName = w.value("worker_name", o.workerName);
             s.worker = w.value("worker", s.worker);
             s.pollMs = w.value("poll_ms", s.pollMs);

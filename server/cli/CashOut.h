@@ -5,7 +5,7 @@
 //
 //   "withdrawal": {"config_key": "shoplink_wd_1", "config_keys_by_app": {"201": "shoplink_wd_2"},
 //                  "max_per_day": 5, "pay_inline_up_to": "5", "lease_seconds": 60,
-//                  "retry_seconds": 5, "worker": true, "worker_name": "server", "poll_ms": 500,
+//                  "retry_seconds": 5, "worker": true, "worker_name": "p1", "poll_ms": 500,
 //                  "payment_url": "http://127.0.0.1:PORT"},
 //   "wechat":     {"api_url": "http://127.0.0.1:PORT", "app_id": "wx-shoplink", "app_secret": "",
 //                  "abnormal_devices": []}
@@ -30,6 +30,10 @@ namespace server::cli {
 
 struct CashOutSettings {
     service::WithdrawalOptions options;
+    // Whether the file named this process's payout worker; otherwise the program names it by
+    // host and port (workerNameFor), so processes sharing one database never take back each
+    // other's claims when one restarts.
+    bool workerNamed = false;
     bool worker = true;
     int pollMs = 500;
     std::string paymentUrl;
@@ -39,6 +43,11 @@ struct CashOutSettings {
 
 // Reads the members from the settings file ("" = none: every default). error set on failure.
 std::optional<CashOutSettings> readCashOutSettings(const std::string& path, std::string& error);
+
+// The payout worker's name for a process of this host listening on port: the same after a
+// restart on the same port, another for every other process. Port 0 (any free port) gives the
+// process id, since the port is not known yet and differs at every start anyway.
+std::string workerNameFor(int port);
 
 class CashOut {
 public:

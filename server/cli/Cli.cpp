@@ -229,13 +229,6 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
-    auto cash = CashOut::create(*cashSettings, wxPort, /*needStandIns=*/true, err);
-    if (!cash) return 1;
-    auto rt = openRuntime(a, err, /*needApps=*/true, cash->verifier());
-    if (!rt) return 1;
-    cash->attach(*rt->store, rt->clock, rt->services->options());
-    http::HttpConfig config;
-    config.bindAddress = flag(a, "--bind", "127.0.0.1");
     std::string port = flag(a, "--port", "8080");
     int portNumber = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), portNumber);
@@ -243,6 +236,14 @@ int serve(const Args& a, std::ostream& out, std::ostream& err) {
         err << "error: --port must be 0 to 65535\n";
         return 2;
     }
+    if (!cashSettings->workerNamed) cashSettings->options.workerName = workerNameFor(portNumber);
+    auto cash = CashOut::create(*cashSettings, wxPort, /*needStandIns=*/true, err);
+    if (!cash) return 1;
+    auto rt = openRuntime(a, err, /*needApps=*/true, cash->verifier());
+    if (!rt) return 1;
+    cash->attach(*rt->store, rt->clock, rt->services->options());
+    http::HttpConfig config;
+    config.bindAddress = flag(a, "--bind", "127.0.0.1");
     config.port = portNumber;
     config.limits = rt->settings.limits;
     config.apps = rt->settings.apps;
@@ -303,6 +304,7 @@ int withdrawalsCli(const Args& a, std::ostream& out, std::ostream& err) {
         err << "error: " << error << "\n";
         return 1;
     }
+    if (!settings->workerNamed) settings->options.workerName = workerNameFor(0);
     auto cash = CashOut::create(*settings, -1, /*needStandIns=*/false, err);
     if (!cash) return 1;
     auto rt = openRuntime(a, err, false);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "server/cli/CashOut.h"
 #include "server/cli/Cli.h"
 #include "server/cli/ServerSettings.h"
 #include "tests/server/ServerTestKit.h"
@@ -157,6 +158,30 @@ TEST(ServerSettings, BadValuesAreNamedAndKeysAreNeverPrinted) {
         EXPECT_EQ(r.error.find("short-secret"), std::string::npos) << "a key was printed";
         EXPECT_EQ(r.error.find(secret), std::string::npos) << "a key was printed";
     }
+}
+
+// Processes on one database each name their payout worker, so one that restarts takes back only
+// its own unfinished payouts, never a claim another process is paying right now.
+TEST(CashOutSettings, EachProcessHasAWorkerNameOfItsOwnUnlessTheFileNamesIt) {
+    TempDir dir;
+    auto read = [&](const std::string& text) {
+        const auto path = dir.path / "settings.json";
+        std::ofstream(path) << text;
+        std::string error;
+        auto s = server::cli::readCashOutSettings(path.string(), error);
+        EXPECT_TRUE(s) << error;
+        return s.value_or(server::cli::CashOutSettings{});
+    };
+    EXPECT_FALSE(read(R"({"withdrawal": {"max_per_day": 3}})").workerNamed);
+    auto named = read(R"({"withdrawal": {"worker_name": "p2"}})");
+    EXPECT_TRUE(named.workerNamed);
+    EXPECT_EQ(named.options.workerName, "p2");
+
+    using server::cli::workerNameFor;
+    EXPECT_EQ(workerNameFor(8081), workerNameFor(8081)) << "a restart on its port is the same worker";
+    EXPECT_NE(workerNameFor(8081), workerNameFor(8082));
+    EXPECT_NE(workerNameFor(0), workerNameFor(8081));
+    for (int port : {0, 8081, 65535}) EXPECT_LE(workerNameFor(port).size(), 64u);
 }
 
 }  // namespace
