@@ -20,6 +20,7 @@
 #include "server/service/Wallet.h"
 #include "server/store/RewardQueries.h"
 #include "server/store/RewardSql.h"
+#include "server/store/Sql.h"
 
 namespace server::service {
 
@@ -304,6 +305,10 @@ Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest&
     if (amount <= 0 || amount > Wallet::kMaxEntryUnits)
         return R::failure(Code::Unavailable, "check: the video amount is out of the ledger's range");
     const std::int64_t coins = protocol::rewards::moneyToCoins(Decimal::fromUnits(amount));
+    // Across a network each wait for an answer costs both ends more than the statements do: the
+    // rows the pay is decided on come in one batch and the changes go in a second (SQLite keeps
+    // the plain sequence, which costs it nothing).
+    const bool batched = store_.db().dialect().name == "postgresql";
     auto out = guarded("ad check", [&]() -> R {
         const std::int64_t now = clock_.now();
         const std::int64_t day = serverDay(now);
@@ -317,6 +322,7 @@ Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest&
                 g.refusal = std::string(reason);
                 return R::success(std::move(g));
             };
+            if (batched) return payBatched(q, userId, r, context, {amount, coins, now, day}, paidMeanwhile, why);
             auto user = q.user(userId);
             if (!user) return no("check: unknown user");
             if (user->isBlack == 2) return no("check: black-listed account");
@@ -359,6 +365,103 @@ Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest&
     });
     if (out.ok() && !why.empty()) refused(why, userId);
     return out;
+}
+
+Outcome<Grant> Rewards::payBatched(store::Queries& q, std::int64_t userId, const AdCheckRequest& r,
+                                   const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile,
+                                   std::string& why) {
+    using R = Outcome<Grant>;
+    namespace sql = store::sql;
+    const auto [amount, coins, now, day] = pay;
+    auto no = [&](std::string_view reason) {
+        why = reason;
+        Grant g;
+        g.refusal = std::string(reason);
+        return R::success(std::move(g));
+    };
+    // Everything decided here is decided on this transaction's snapshot. Under REPEATABLE READ
+    // each change of the second batch meets the rows the first one read: a row another
+    // transaction changed since fails the change (a serialization failure, re-run), so what was
+    // read is what is changed; and every check of a player credits its wallet row, so no two of
+    // them commit on one snapshot (the count over all days included). The guarded statements
+    // still guard, and every answer is checked against what the first batch predicted; a
+    // mismatch rolls the lot back and re-runs it. Nothing here may run below REPEATABLE READ.
+    std::optional<store::User> user;
+    std::int64_t allVideos = 0;
+    store::AdDayTotals dayBefore;
+    std::optional<store::WalletState> wallet;
+    std::optional<std::string> cacheText;
+    const store::Param byUser[] = {userId};
+    const store::Param byDay[] = {userId, day};
+    const store::Param cacheKey[] = {userId, protocol::wire::kCacheTable, kZeroCacheKey, now};
+    const store::Statement reads[] = {
+        {sql::kUserById, byUser, [&](const store::Row& row) { user = store::Queries::userOf(row); }},
+        {sql::kAdAllVideos, byUser, [&](const store::Row& row) { allVideos = row.i64(0); }},
+        {sql::kAdDayPaid, byDay, [&](const store::Row& row) { dayBefore = {row.i64(0), row.i64(1), row.i64(2)}; }},
+        {sql::kWallet, byUser, [&](const store::Row& row) { wallet = store::WalletState{row.i64(0), row.i64(1)}; }},
+        {sql::kCacheValue, cacheKey, [&](const store::Row& row) { cacheText = row.text(0); }},
+    };
+    q.tx().execAll(reads);
+    if (!user) return no("check: unknown user");
+    if (user->isBlack == 2) return no("check: black-listed account");
+    // What the guarded count would refuse: no count at all, or the day's count at the limit.
+    if (context.limit <= 0 || dayBefore.videos >= context.limit) return no("check: daily video limit reached");
+    const std::int64_t balanceAfter = (wallet ? wallet->balance : 0) + amount;
+    if (balanceAfter > Wallet::kMaxBalanceUnits)
+        throw std::runtime_error("ledger refused an impression credit: balance would exceed its limit");
+
+    // This video is the user's next one: every count so far plus one.
+    const std::int64_t ordinal = allVideos + 1;
+    const std::int64_t piggy = protocol::rewards::piggyCoins(
+        coins, protocol::rewards::piggyPercent(ordinal, context.shares.start, context.shares.end));
+    const std::int64_t videosAfter = dayBefore.videos + 1;
+    int clientCount = 0;
+    if (cacheText)
+        clientCount =
+            protocol::parse<protocol::ZeroCacheInfo>(*cacheText).value_or(protocol::ZeroCacheInfo{}).dayRvCount;
+    // The count the client reads back at start-up; it never goes below what was paid.
+    const std::string zeroText =
+        protocol::toText(protocol::ZeroCacheInfo{static_cast<int>(std::max<std::int64_t>(clientCount, videosAfter))});
+    const std::string_view uniq(r.uniqId);
+
+    std::optional<store::AdDayTotals> totals;
+    bool marked = false, entered = false;
+    std::optional<store::WalletState> credited;
+    const store::Param ensure[] = {userId, now};
+    const store::Param count[] = {userId, day, amount, piggy, context.limit, context.limit};
+    const store::Param mark[] = {amount, r.rvValue.units(), now, day, piggy, uniq};
+    const store::Param credit[] = {amount, amount, now, userId, amount, Wallet::kMaxBalanceUnits};
+    // The entry's balance is the predicted one; the credit's answer must match it.
+    const store::Param entry[] = {userId, amount, balanceAfter, rewardreason::kImpression, uniq, now};
+    const store::Param counter[] = {userId, protocol::wire::kCacheTable, kZeroCacheKey, store::Blob{zeroText},
+                                    nextMidnight(now, service_.dayUtcOffsetMinutes), now};
+    const store::Statement writes[] = {
+        {sql::kEnsureWallet, ensure, {}},
+        {sql::kCountPaidAdVideo, count,
+         [&](const store::Row& row) { totals = store::AdDayTotals{row.i64(0), row.i64(1), row.i64(2)}; }},
+        // The once-only rule: only an unpaid row changes, and the ledger key backs it.
+        {sql::kMarkAdPaidReturning, mark, [&](const store::Row&) { marked = true; }},
+        {sql::kCreditWallet, credit,
+         [&](const store::Row& row) { credited = store::WalletState{row.i64(0), row.i64(1)}; }},
+        {sql::kInsertLedger, entry, [&](const store::Row&) { entered = true; }},
+        {sql::kPutCache, counter, {}},
+    };
+    // The wallet is made only when there was none.
+    q.tx().execAll(std::span<const store::Statement>(writes).subspan(wallet ? 1 : 0));
+    if (!marked) {
+        // Paid by a concurrent check since the snapshot: answer as a repeat.
+        paidMeanwhile = true;
+        throw store::RetryTransaction{};
+    }
+    // Anything but the predicted outcome means the rows moved under the snapshot: all of it is
+    // rolled back and decided again.
+    if (!totals || totals->videos != videosAfter || !credited || credited->balance != balanceAfter || !entered)
+        throw store::RetryTransaction{};
+    Grant g;
+    g.valid = true;
+    g.amount = amount;
+    g.account = {std::move(*user), *credited, totals->videos, totals->amount};
+    return R::success(std::move(g));
 }
 
 // ---- named rewards

@@ -149,6 +149,16 @@ private:
         Shares shares;
     };
     Outcome<Grant> payImpression(std::int64_t userId, const AdCheckRequest& request, const PayContext& context);
+    // payImpression's transaction in two batches of statements, for a backend across a network.
+    struct PayAmounts {
+        std::int64_t amount = 0;
+        std::int64_t coins = 0;
+        std::int64_t now = 0;
+        std::int64_t day = 0;
+    };
+    Outcome<Grant> payBatched(store::Queries& q, std::int64_t userId, const AdCheckRequest& request,
+                              const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile,
+                              std::string& why);
 
     store::Store& store_;
     const Clock& clock_;

@@ -61,6 +61,8 @@ bool Queries::ping() { return queryFirstInt(tx_, sql::kPing, {}) == 1; }
 
 // ---- users
 
+User Queries::userOf(const Row& r) { return readUser(r); }
+
 std::optional<User> Queries::user(std::int64_t id) {
     std::optional<User> out;
     tx_.exec(sql::kUserById, {id}, [&](const Row& r) { out = readUser(r); });

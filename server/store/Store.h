@@ -112,6 +112,8 @@ public:
 
     // users
     std::optional<User> user(std::int64_t id);
+    // A row of sql::kUserById, for callers that batch the statement (Tx::execAll).
+    static User userOf(const Row& r);
     std::optional<std::int64_t> userIdByDevice(std::int64_t appId, std::string_view deviceId);
     std::optional<std::int64_t> userIdByOpenId(std::int64_t appId, std::string_view openid);
     std::int64_t insertUser(const NewUser& user, std::int64_t now);
