@@ -67,11 +67,10 @@ void SharePopNew::copy() { ShareUtil::CopyLink(url.empty() ? ShareLinks::InviteU
 // ---- ShareManage
 
 void ShareManage::CreatQrCode() {
-    mRawImage = ShareUtil::LoadPicture(kPoster);
+    AddImg = ShareUtil::LoadPicture(kPoster);
     url = ShareLinks::InviteUrl();
     mQrCodeTool = std::make_unique<QRCodeTool>();
-    if (mRawImage.empty()) return;
-    AddImg = mRawImage;
+    if (AddImg.empty()) return;
     ShareUtil::AddWatermark(AddImg, mQrCodeTool->NormalEncodeQRCode(url, kQrSize), kOffsetX, kOffsetY);
 }
 

@@ -52,7 +52,8 @@ public:
 
     std::string url;
     std::unique_ptr<QRCodeTool> mQrCodeTool;
-    engine::Image mRawImage;
+    // The finished poster only: the source picture is drawn on in place, since a second
+    // full-size copy would stay resident for the whole run just to be shared at most once.
     engine::Image AddImg;
     int isRegister = 0;
     std::string isTwoDay = "share_two_day";
