@@ -45,6 +45,11 @@ bool goodImpId(std::string_view id) {
     return std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
+// Across a network each wait for an answer costs both ends more than the statements do: a check
+// there runs in as few batches as its decisions allow (SQLite keeps the plain sequence, which
+// costs it nothing).
+bool acrossNetwork(store::Store& store) { return store.db().dialect().name == "postgresql"; }
+
 }  // namespace
 
 std::int64_t Rewards::serverDay(std::int64_t t) const {
@@ -209,6 +214,11 @@ Outcome<Grant> Rewards::checkAd(const Caller& caller, const AdCheckRequest& r) {
     if (r.rvValue.units() < 0 || r.rvValue.units() > options_.maxRevenue) return bad("check: rv_value out of range");
     if (r.isTest != 0 && r.isTest != 1) return bad("check: is_test must be 0 or 1");
 
+    if (acrossNetwork(store_)) {
+        auto first = checkInOne(caller, r);
+        if (!first.ok()) return R::failure(first.status);
+        if (first.value) return R::success(std::move(*first.value));
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.checkWaitMs);
     bool waited = false;
     struct Waiting {
@@ -305,10 +315,7 @@ Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest&
     if (amount <= 0 || amount > Wallet::kMaxEntryUnits)
         return R::failure(Code::Unavailable, "check: the video amount is out of the ledger's range");
     const std::int64_t coins = protocol::rewards::moneyToCoins(Decimal::fromUnits(amount));
-    // Across a network each wait for an answer costs both ends more than the statements do: the
-    // rows the pay is decided on come in one batch and the changes go in a second (SQLite keeps
-    // the plain sequence, which costs it nothing).
-    const bool batched = store_.db().dialect().name == "postgresql";
+    const bool batched = acrossNetwork(store_);
     auto out = guarded("ad check", [&]() -> R {
         const std::int64_t now = clock_.now();
         const std::int64_t day = serverDay(now);
@@ -367,9 +374,93 @@ Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest&
     return out;
 }
 
+Rewards::PayRows::PayRows(std::int64_t userId, std::int64_t day, std::int64_t now)
+    : userId_(userId), day_(day), now_(now), byUser_{userId_}, byDay_{userId_, day_},
+      cacheKey_{userId_, protocol::wire::kCacheTable, kZeroCacheKey, now_} {}
+
+void Rewards::PayRows::appendTo(std::vector<store::Statement>& batch) {
+    namespace sql = store::sql;
+    batch.push_back({sql::kUserById, byUser_, [this](const store::Row& row) { user = store::Queries::userOf(row); }});
+    batch.push_back({sql::kAdAllVideos, byUser_, [this](const store::Row& row) { allVideos = row.i64(0); }});
+    batch.push_back(
+        {sql::kAdDayPaid, byDay_, [this](const store::Row& row) { today = {row.i64(0), row.i64(1), row.i64(2)}; }});
+    batch.push_back(
+        {sql::kWallet, byUser_, [this](const store::Row& row) { wallet = store::WalletState{row.i64(0), row.i64(1)}; }});
+    batch.push_back({sql::kCacheValue, cacheKey_, [this](const store::Row& row) { cacheText = row.text(0); }});
+}
+
 Outcome<Grant> Rewards::payBatched(store::Queries& q, std::int64_t userId, const AdCheckRequest& r,
                                    const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile,
                                    std::string& why) {
+    PayRows rows(userId, pay.day, pay.now);
+    std::vector<store::Statement> reads;
+    rows.appendTo(reads);
+    q.tx().execAll(reads);
+    return payWith(q, rows, userId, r, context, pay, paidMeanwhile, why);
+}
+
+Outcome<std::optional<Grant>> Rewards::checkInOne(const Caller& caller, const AdCheckRequest& r) {
+    using R = Outcome<std::optional<Grant>>;
+    const std::int64_t userId = caller.userId;
+    std::string why;
+    auto out = guarded("ad check", [&]() -> R {
+        const std::int64_t now = clock_.now();
+        const std::int64_t day = serverDay(now);
+        return store_.write([&](store::Queries& q) -> R {
+            why.clear();
+            auto no = [&](std::string_view reason) {
+                why = reason;
+                Grant g;
+                g.refusal = std::string(reason);
+                return R::success(std::optional<Grant>(std::move(g)));
+            };
+            std::optional<store::AdCallbackRow> c;
+            std::optional<std::string> limitText, sharesText;
+            const store::Param imp[] = {r.uniqId};
+            const store::Param limitKey[] = {std::string_view(options_.commConfigKey)};
+            const store::Param sharesKey[] = {std::string_view(options_.withdrawalConfigKey)};
+            std::vector<store::Statement> reads{
+                {store::sql::kAdCallback, imp, [&](const store::Row& row) { c = store::RewardQueries::callbackOf(row); }},
+                {store::sql::kGetConfig, limitKey, [&](const store::Row& row) { limitText = row.text(0); }},
+                {store::sql::kGetConfig, sharesKey, [&](const store::Row& row) { sharesText = row.text(0); }},
+            };
+            PayRows rows(userId, day, now);
+            rows.appendTo(reads);
+            // Every row read counts only once the session passed.
+            if (Status s = checkSession(q, caller, now, reads); !s.ok()) return R::failure(std::move(s));
+            if (!c) return R::success(std::nullopt);
+            // The same decisions, in the same order, as checkAd and payImpression make.
+            if (c->userId != userId) return no("check: the impression was confirmed for another user");
+            if (c->paid()) {
+                // The same check again (a lost answer): the first answer, nothing paid.
+                why = "check: repeat of a paid impression";
+                Grant g;
+                g.valid = true;
+                g.amount = c->paidAmount;
+                g.account = {rows.user.value_or(store::User{}), rows.wallet.value_or(store::WalletState{}),
+                             rows.today.videos, rows.today.amount};
+                return R::success(std::optional<Grant>(std::move(g)));
+            }
+            if ((c->isTest || r.isTest == 1) && !options_.testMode) return no("check: test impression outside test mode");
+            const std::int64_t amount = videoAmount(c->revenue);
+            if (amount <= 0 || amount > Wallet::kMaxEntryUnits)
+                return R::failure(Code::Unavailable, "check: the video amount is out of the ledger's range");
+            const std::int64_t coins = protocol::rewards::moneyToCoins(Decimal::fromUnits(amount));
+            PayContext context{std::move(*c), limitOf(limitText.value_or("")), sharesOf(sharesText.value_or(""))};
+            // Paid by a concurrent check since the snapshot: the re-run reads it paid.
+            bool paidMeanwhile = false;
+            auto paid = payWith(q, rows, userId, r, context, {amount, coins, now, day}, paidMeanwhile, why);
+            if (!paid.ok()) return R::failure(paid.status);
+            return R::success(std::optional<Grant>(std::move(paid.value)));
+        });
+    });
+    if (out.ok() && !why.empty()) refused(why, userId);
+    return out;
+}
+
+Outcome<Grant> Rewards::payWith(store::Queries& q, PayRows& rows, std::int64_t userId, const AdCheckRequest& r,
+                                const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile,
+                                std::string& why) {
     using R = Outcome<Grant>;
     namespace sql = store::sql;
     const auto [amount, coins, now, day] = pay;
@@ -386,22 +477,11 @@ Outcome<Grant> Rewards::payBatched(store::Queries& q, std::int64_t userId, const
     // them commit on one snapshot (the count over all days included). The guarded statements
     // still guard, and every answer is checked against what the first batch predicted; a
     // mismatch rolls the lot back and re-runs it. Nothing here may run below REPEATABLE READ.
-    std::optional<store::User> user;
-    std::int64_t allVideos = 0;
-    store::AdDayTotals dayBefore;
-    std::optional<store::WalletState> wallet;
-    std::optional<std::string> cacheText;
-    const store::Param byUser[] = {userId};
-    const store::Param byDay[] = {userId, day};
-    const store::Param cacheKey[] = {userId, protocol::wire::kCacheTable, kZeroCacheKey, now};
-    const store::Statement reads[] = {
-        {sql::kUserById, byUser, [&](const store::Row& row) { user = store::Queries::userOf(row); }},
-        {sql::kAdAllVideos, byUser, [&](const store::Row& row) { allVideos = row.i64(0); }},
-        {sql::kAdDayPaid, byDay, [&](const store::Row& row) { dayBefore = {row.i64(0), row.i64(1), row.i64(2)}; }},
-        {sql::kWallet, byUser, [&](const store::Row& row) { wallet = store::WalletState{row.i64(0), row.i64(1)}; }},
-        {sql::kCacheValue, cacheKey, [&](const store::Row& row) { cacheText = row.text(0); }},
-    };
-    q.tx().execAll(reads);
+    std::optional<store::User>& user = rows.user;
+    const std::int64_t allVideos = rows.allVideos;
+    const store::AdDayTotals& dayBefore = rows.today;
+    const std::optional<store::WalletState>& wallet = rows.wallet;
+    const std::optional<std::string>& cacheText = rows.cacheText;
     if (!user) return no("check: unknown user");
     if (user->isBlack == 2) return no("check: black-listed account");
     // What the guarded count would refuse: no count at all, or the day's count at the limit.

@@ -20,8 +20,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/Decimal.h"
 #include "server/service/Clock.h"
@@ -149,16 +151,41 @@ private:
         Shares shares;
     };
     Outcome<Grant> payImpression(std::int64_t userId, const AdCheckRequest& request, const PayContext& context);
-    // payImpression's transaction in two batches of statements, for a backend across a network.
+    // payImpression's transaction in two batches of statements, for a backend across a network:
+    // the rows a pay is decided on (read with whatever else the first batch needs), then the
+    // changes.
     struct PayAmounts {
         std::int64_t amount = 0;
         std::int64_t coins = 0;
         std::int64_t now = 0;
         std::int64_t day = 0;
     };
+    struct PayRows {
+        PayRows(std::int64_t userId, std::int64_t day, std::int64_t now);
+        PayRows(const PayRows&) = delete;
+        // The statements that fill this, for a batch; valid while this lives.
+        void appendTo(std::vector<store::Statement>& batch);
+
+        std::optional<store::User> user;
+        std::int64_t allVideos = 0;
+        store::AdDayTotals today;  // the day's counter before this check
+        std::optional<store::WalletState> wallet;
+        std::optional<std::string> cacheText;
+
+    private:
+        std::int64_t userId_, day_, now_;
+        store::Param byUser_[1];
+        store::Param byDay_[2];
+        store::Param cacheKey_[4];
+    };
     Outcome<Grant> payBatched(store::Queries& q, std::int64_t userId, const AdCheckRequest& request,
                               const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile,
                               std::string& why);
+    Outcome<Grant> payWith(store::Queries& q, PayRows& rows, std::int64_t userId, const AdCheckRequest& request,
+                           const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile, std::string& why);
+    // The whole check in one write transaction: the session, the callback, the settings and the
+    // pay's rows in its first batch. Null when the callback is not there yet.
+    Outcome<std::optional<Grant>> checkInOne(const Caller& caller, const AdCheckRequest& request);
 
     store::Store& store_;
     const Clock& clock_;
