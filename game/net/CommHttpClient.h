@@ -10,40 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "game/framework/util/SingletonPlaced.h"
 #include "game/net/HttpSupport.h"
+#include "game/net/PlacedClient.h"
 
-class CommHttpClient : public SingletonPlaced<CommHttpClient> {
+class CommHttpClient : public netsupport::WrappedClient<CommHttpClient> {
 public:
-    template <class T>
-    using CallBack = netsupport::Answer<T>;
-
-    template <class T>
-    void GET(const std::string& url, CallBack<T> callBack, bool isEncryption = true, bool needWrap = true) {
-        request<T>(engine::HttpMethod::Get, url, std::nullopt, std::move(callBack), isEncryption, needWrap);
-    }
-    template <class T>
-    void POST(const std::string& url, std::optional<std::string> param, CallBack<T> callBack, bool isEncryption = true,
-              bool needWrap = true) {
-        request<T>(engine::HttpMethod::Post, url, param, std::move(callBack), isEncryption, needWrap);
-    }
-    template <class T>
-    void PUT(const std::string& url, std::optional<std::string> param, CallBack<T> callBack, bool isEncryption = true,
-             bool needWrap = true) {
-        request<T>(engine::HttpMethod::Put, url, param, std::move(callBack), isEncryption, needWrap);
-    }
+    friend class netsupport::WrappedClient<CommHttpClient>;
 
     std::string checkUrl(std::string_view url) const;
     // lang, iv, Content-Type, Pkg-Name (the package name), app_id (MainData's), and the session
     // token once a login has given one.
     engine::HttpHeaders getHeaders() const;
-    std::size_t pending() const { return host_.pending(); }
-
-protected:
-    void onDestroy() override {
-        host_.cancelAll();
-        SingletonPlaced::onDestroy();
-    }
 
 private:
     template <class T>
@@ -57,6 +34,4 @@ private:
     }
     void send(engine::HttpMethod method, const std::string& url, const std::optional<std::string>& param,
               bool isEncryption, std::function<void(const engine::HttpResponse&, const std::string& key)> done);
-
-    netsupport::RequestHost host_;
 };

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "game/framework/util/SingletonPlaced.h"
 #include "game/net/HttpSupport.h"
+#include "game/net/PlacedClient.h"
 
-class ShareHttpClient : public SingletonPlaced<ShareHttpClient> {
+class ShareHttpClient : public netsupport::PlacedClient<ShareHttpClient> {
 public:
     template <class T>
     using CallBack = netsupport::Answer2<T>;
@@ -61,21 +61,13 @@ public:
     }
 
     std::string checkUrl(std::string_view url) const;
-    std::size_t pending() const { return host_.pending(); }
-
-protected:
-    void onDestroy() override {
-        host_.cancelAll();
-        SingletonPlaced::onDestroy();
-    }
 
 private:
     void send(const std::string& url, const std::optional<std::string>& param, const Headers& headers,
               std::function<void(const engine::HttpResponse&)> done);
-    netsupport::RequestHost host_;
 };
 
-class ShareHttp : public SingletonPlaced<ShareHttp> {
+class ShareHttp : public netsupport::PlacedClient<ShareHttp> {
 public:
     enum class HttpType { POST = 0, PUT = 1 };
     template <class T>
@@ -117,16 +109,8 @@ public:
     // MainData's base URL (release for any kind but 0) + "/" + path.
     std::string url(std::string_view path) const;
     engine::HttpHeaders getHeaders() const;
-    std::size_t pending() const { return host_.pending(); }
-
-protected:
-    void onDestroy() override {
-        host_.cancelAll();
-        SingletonPlaced::onDestroy();
-    }
 
 private:
     void send(HttpType type, const std::string& path, const std::string& param,
               std::function<void(const engine::HttpResponse&)> done);
-    netsupport::RequestHost host_;
 };

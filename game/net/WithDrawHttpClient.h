@@ -7,42 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "game/framework/util/SingletonPlaced.h"
 #include "game/net/HttpSupport.h"
+#include "game/net/PlacedClient.h"
 
-class WithDrawHttpClient : public SingletonPlaced<WithDrawHttpClient> {
+class WithDrawHttpClient : public netsupport::WrappedClient<WithDrawHttpClient> {
 public:
-    template <class T>
-    using CallBack = netsupport::Answer<T>;
+    friend class netsupport::WrappedClient<WithDrawHttpClient>;
 
     static WithDrawHttpClient* instance() { return Instance(); }
-
-    template <class T>
-    void GET(const std::string& url, CallBack<T> callBack, bool isEncryption = true, bool needWrap = true) {
-        request<T>(engine::HttpMethod::Get, url, std::nullopt, std::move(callBack), isEncryption, needWrap);
-    }
-    template <class T>
-    void POST(const std::string& url, std::optional<std::string> param, CallBack<T> callBack, bool isEncryption = true,
-              bool needWrap = true) {
-        request<T>(engine::HttpMethod::Post, url, param, std::move(callBack), isEncryption, needWrap);
-    }
-    template <class T>
-    void PUT(const std::string& url, std::optional<std::string> param, CallBack<T> callBack, bool isEncryption = true,
-             bool needWrap = true) {
-        request<T>(engine::HttpMethod::Put, url, param, std::move(callBack), isEncryption, needWrap);
-    }
 
     std::string checkUrl(std::string_view url) const;
     engine::HttpHeaders getHeaders() const;
     // The player's text for a refused withdrawal POST or PUT (logged with the wrapper's fields).
     static std::string GetErrorMsg(int code, const std::string& msg, const std::string& message);
-    std::size_t pending() const { return host_.pending(); }
-
-protected:
-    void onDestroy() override {
-        host_.cancelAll();
-        SingletonPlaced::onDestroy();
-    }
 
 private:
     template <class T>
@@ -60,6 +37,4 @@ private:
     }
     void send(engine::HttpMethod method, const std::string& url, const std::optional<std::string>& param,
               bool isEncryption, std::function<void(const engine::HttpResponse&, const std::string& key)> done);
-
-    netsupport::RequestHost host_;
 };
