@@ -12,6 +12,7 @@
 
 #include "engine/backend/sdl/SdlTexture.h"
 #include "engine/backend/sdl/SolidFill.h"
+#include "engine/backend/sdl/TurnedCopy.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -539,8 +540,10 @@ void SdlRenderTarget::useScaledCopies(std::size_t from, bool make) {
         Item& it = items_[order_[n]];
         it.scaled = nullptr;
         if (n < from) continue;  // comes from the kept picture
-        // A turned picture is scaled whole before SDL turns it, into the format it turns in.
+        // A turned picture is scaled whole before SDL turns it, into the format it turns in;
+        // TurnedCopy scales as it turns.
         const bool turned = it.kind == SdlDrawCall::Kind::CopyEx && it.angle != 0;
+        if (turned && ownTurns_) continue;
         if ((it.kind != SdlDrawCall::Kind::Copy && !turned) || !it.texture) continue;
         const int dw = int(it.dst.w), dh = int(it.dst.h);
         const SDL_Rect src = it.hasSrc ? it.src : SDL_Rect{0, 0, it.texture->width(), it.texture->height()};
@@ -602,6 +605,8 @@ void SdlRenderTarget::drawItem(const Item& it) {
             src = nullptr;
         } else if (it.kind == SdlDrawCall::Kind::Copy && it.flip) {
             t = it.texture->mirrored(it.flip);
+        } else if (ownTurns_ && it.kind == SdlDrawCall::Kind::CopyEx && it.angle != 0 && drawTurnedItem(it)) {
+            break;
         }
         SDL_SetTextureColorMod(t, it.color.r, it.color.g, it.color.b);
         SDL_SetTextureAlphaMod(t, it.color.a);
@@ -612,12 +617,89 @@ void SdlRenderTarget::drawItem(const Item& it) {
         break;
     }
     case SdlDrawCall::Kind::Geometry:
+        if (ownTurns_ && t && drawSkewedItem(it, t)) break;
         if (drawGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
                          it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, int(it.indexCount)) != 0)
             Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
         break;
     default: break;
     }
+}
+
+bool SdlRenderTarget::turnsOwn() const {
+    if (!shortcuts_ || mode_ != Mode::Surface || !software()) return false;
+    const SDL_Surface* sf = device_->surface;
+    if (!sf || !sf->pixels || sf->w != width_ || sf->h != height_ || sf->format->BytesPerPixel != 4 || SDL_MUSTLOCK(sf))
+        return false;
+    // Our pixels are the renderer's only without a scale or a smaller viewport.
+    float sx = 1, sy = 1;
+    SDL_Rect view{};
+    SDL_RenderGetScale(device_->renderer, &sx, &sy);
+    SDL_RenderGetViewport(device_->renderer, &view);
+    return sx == 1 && sy == 1 && view.x == 0 && view.y == 0 && view.w == width_ && view.h == height_;
+}
+
+bool SdlRenderTarget::drawTurnedItem(const Item& it) {
+    // False leaves the draw to SDL: a picture whose pixels cannot be read, or a format or blend
+    // mode TurnedCopy does not draw.
+    SDL_Texture* t = it.texture->handle();
+    if (!t) return false;
+    uint32_t format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_Surface* sf = device_->surface;
+    if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        SDL_GetTextureBlendMode(t, &blend) != 0 || SDL_GetTextureScaleMode(t, &scale) != 0 ||
+        !turnedCopySupported(format, sf->format->format, blend))
+        return false;
+    SDL_Renderer* r = device_->renderer;
+    // The draws queued before this one land first.
+    SDL_RenderFlush(r);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    TurnedCopy copy;
+    copy.pixels = static_cast<const uint8_t*>(pixels);
+    copy.pitch = pitch;
+    copy.width = w;
+    copy.height = h;
+    copy.src = it.hasSrc ? it.src : SDL_Rect{0, 0, w, h};
+    copy.dst = it.dst;
+    copy.angle = it.angle;
+    copy.flip = it.flip;
+    copy.mod = it.color;
+    copy.blend = blend;
+    copy.linear = scale != SDL_ScaleModeNearest;
+    drawTurned(copy, static_cast<uint8_t*>(sf->pixels), sf->pitch, sf->w, sf->h, sf->format->format, drawClip_);
+    SDL_UnlockTexture(t);
+    return true;
+}
+
+bool SdlRenderTarget::drawSkewedItem(const Item& it, SDL_Texture* t) {
+    uint32_t format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Surface* sf = device_->surface;
+    SkewedCopy copy;
+    if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
+        SDL_GetTextureBlendMode(t, &blend) != 0 || !turnedCopySupported(format, sf->format->format, blend) ||
+        !skewedQuad(vertexPool_.data() + it.firstVertex, it.vertexCount,
+                    it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, it.indexCount, w, h, copy))
+        return false;
+    SDL_Renderer* r = device_->renderer;
+    SDL_RenderFlush(r);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    copy.pixels = static_cast<const uint8_t*>(pixels);
+    copy.pitch = pitch;
+    copy.width = w;
+    copy.height = h;
+    copy.blend = blend;
+    drawSkewed(copy, static_cast<uint8_t*>(sf->pixels), sf->pitch, sf->w, sf->h, sf->format->format, drawClip_);
+    SDL_UnlockTexture(t);
+    return true;
 }
 
 bool SdlRenderTarget::saveSnapshot() {
@@ -674,6 +756,8 @@ void SdlRenderTarget::execute() {
     // Mirrored and scaled copies are made before the frame's target is set: making one
     // switches targets.
     const bool mirror = shortcuts_ && software();
+    ownTurns_ = turnsOwn();
+    drawClip_ = SDL_Rect{0, 0, width_, height_};
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& it = items_[i];
         if (!keep_[i] || it.kind != SdlDrawCall::Kind::CopyEx || it.angle != 0 || !mirror) continue;
@@ -741,8 +825,10 @@ void SdlRenderTarget::execute() {
                 if (within) {
                     const SDL_Rect cut = clip >= 0 ? intersect(clips_[std::size_t(clip)], *within) : *within;
                     SDL_RenderSetClipRect(r, &cut);
+                    drawClip_ = cut;
                 } else {
                     SDL_RenderSetClipRect(r, clip >= 0 ? &clips_[std::size_t(clip)] : nullptr);
+                    drawClip_ = clip >= 0 ? clips_[std::size_t(clip)] : SDL_Rect{0, 0, width_, height_};
                 }
             }
             drawItem(it);

@@ -24,6 +24,12 @@
 // On the software renderer a scaled picture that stays at one size is drawn from a copy scaled
 // once (what SDL would scale into a scratch picture on every draw), so it draws one to one;
 // that also keeps it exact where a rectangle cuts it, which SDL's clipped scaling is not.
+//
+// On the software renderer drawing into its own surface, a picture turned by any other angle
+// is drawn by TurnedCopy straight into the surface, inside the clip only: SDL would turn a
+// scaled copy of the whole picture on every draw. A picture skewed into a parallelogram (two
+// textured triangles) is drawn the same way; SDL would draw each triangle through a scratch
+// picture of its box. Without shortcuts SDL draws them as before.
 
 #include <cstdint>
 #include <memory>
@@ -161,6 +167,9 @@ private:
     SDL_Texture* makeScaled(SDL_Texture* base, const Item& it, int w, int h, uint32_t format);
     void dropUnusedScaled();
     void drawItem(const Item& it);
+    bool drawTurnedItem(const Item& it);
+    bool drawSkewedItem(const Item& it, SDL_Texture* texture);
+    bool turnsOwn() const;
     void remember();
     void record();
     bool software() const;
@@ -208,6 +217,9 @@ private:
     bool hasFrame_ = false;
     bool clipEmpty_ = false;
     uint64_t frames_ = 0;
+    // This frame's turned pictures are drawn by TurnedCopy; and the clip the draws are cut to.
+    bool ownTurns_ = false;
+    SDL_Rect drawClip_{};
 };
 
 }  // namespace engine

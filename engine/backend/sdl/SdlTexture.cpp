@@ -35,8 +35,13 @@ void SdlTexture::destroyHandles() const {
 
 SDL_Texture* SdlTexture::upload(SDL_Renderer* renderer, const Image& image, Coverage& coverage) {
     coverage = Coverage::Mixed;
-    SDL_Texture* t =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    // On the software renderer a streaming texture is its surface itself, and locking it hands
+    // out those pixels: turned copies read them there, at no cost in memory.
+    SDL_RendererInfo info{};
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                       software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, image.width,
+                                       image.height);
     if (!t) {
         Log::warn("Render", "cannot make a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                                 " texture: " + SDL_GetError());

@@ -371,6 +371,16 @@ int worstDifference(const Image& a, const Image& b) {
         worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
     return worst;
 }
+// Pixels that differ by more than `by` in some channel.
+long pixelsOff(const Image& a, const Image& b, int by) {
+    long off = 0;
+    for (std::size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+        int d = 0;
+        for (std::size_t k = 0; k < 4; ++k) d = std::max(d, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+        off += d > by;
+    }
+    return off;
+}
 }  // namespace
 
 TEST_F(HeadlessDrawing, ShortcutsDrawWhatEveryDrawAsAskedDraws) {
@@ -529,13 +539,23 @@ TEST_F(HeadlessDrawing, OnlyWhatChangedIsRedrawnAndEachFrameEqualsAFullRedraw) {
         EXPECT_EQ(target->restoredLastFrame() > 0, st.stillOpeningCopiedBack);
     }
     EXPECT_GT(target->scaledCopies(), 0u);
-    backend().setDrawShortcuts(false);
+    // Exactly what the same frame drawn whole gives; and what every draw made as asked gives,
+    // besides the turned picture's outline (turned by the target's own routine, not SDL's).
     for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(steps[i].what);
+        target->invalidate();
         draw(steps[i].scene);
+        const Image whole = frame();
+        EXPECT_EQ(worstDifference(shown[i], whole), 0) << "differs in " << differingBox(shown[i], whole);
+        backend().setDrawShortcuts(false);
+        draw(steps[i].scene);
+        backend().setDrawShortcuts(true);
         const Image reference = frame();
-        EXPECT_EQ(worstDifference(shown[i], reference), 0) << "differs in " << differingBox(shown[i], reference);
+        EXPECT_LE(pixelsOff(shown[i], reference, 12), 600) << "differs in " << differingBox(shown[i], reference);
+        EXPECT_LE(pixelsOff(shown[i], reference, 96), 120) << "differs in " << differingBox(shown[i], reference);
     }
+    backend().setDrawShortcuts(false);
+    draw(steps.back().scene);
     backend().setDrawShortcuts(true);
     // After a frame drawn without the shortcuts, the next is drawn whole.
     draw(steps.back().scene);
@@ -573,6 +593,11 @@ TEST_F(HeadlessDrawing, RepeatedOpeningIsCopiedBackAndWhatFollowsIsDrawnAnew) {
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
         SCOPED_TRACE(steps[i].x);
-        EXPECT_EQ(worstDifference(shown[i], draw(steps[i].x, steps[i].opening, false)), 0);
+        target->invalidate();
+        EXPECT_EQ(worstDifference(shown[i], draw(steps[i].x, steps[i].opening, true)), 0);
+        // Besides the turned picture's outline.
+        const Image reference = draw(steps[i].x, steps[i].opening, false);
+        EXPECT_LE(pixelsOff(shown[i], reference, 12), 1200) << "differs in " << differingBox(shown[i], reference);
+        EXPECT_LE(pixelsOff(shown[i], reference, 96), 240) << "differs in " << differingBox(shown[i], reference);
     }
 }

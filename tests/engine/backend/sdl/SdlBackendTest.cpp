@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/backend/headless/HeadlessBackend.h"
@@ -144,13 +146,27 @@ TEST_F(SdlWindow, DrawsTheSamePixelsAsTheOffScreenBackend) {
     ASSERT_EQ(a.height, h.height);
     const uint8_t* centre = h.pixel(60, 300);
     EXPECT_FALSE(centre[0] == 51 && centre[1] == 77 && centre[2] == 102) << "something was drawn";
+    // The off-screen target turns pictures itself and the window's frame texture lets SDL turn
+    // them: along the turned picture's anti-aliased outline they may differ, and inside it by
+    // a few steps of filtering.
+    auto depthInTurned = [](int x, int y) {
+        const double rad = 30 * 3.14159265358979323846 / 180, dx = x + 0.5 - 135, dy = y + 0.5 - 120;
+        const double u = dx * std::cos(rad) + dy * std::sin(rad), v = -dx * std::sin(rad) + dy * std::cos(rad);
+        return std::min(50 - std::fabs(u), 30 - std::fabs(v));
+    };
     int differing = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
-        for (int k = 0; k < 3; ++k)
-            if (std::abs(int(a.rgba[i + k]) - int(h.rgba[i + k])) > 2) {
-                ++differing;
-                break;
-            }
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const double depth = depthInTurned(x, y);
+            if (std::fabs(depth) < 1.5) continue;
+            const int tolerance = depth > 0 ? 6 : 2;
+            const uint8_t *p = a.pixel(x, y), *q = h.pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(p[k]) - int(q[k])) > tolerance) {
+                    ++differing;
+                    break;
+                }
+        }
     EXPECT_EQ(differing, 0);
 }
 
