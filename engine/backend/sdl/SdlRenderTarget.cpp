@@ -534,7 +534,9 @@ SDL_Texture* SdlRenderTarget::makeScaled(SDL_Texture* base, const Item& it, int 
 void SdlRenderTarget::useScaledCopies(std::size_t from, bool make) {
     // A copy is made for a redrawn rectangle, the second frame in a row a picture is drawn at
     // one size: what pulses or zooms keeps SDL's own scaling, and a whole redraw needs none.
-    constexpr std::size_t kBudget = 8u << 20;
+    // Held beside the frame and the kept opening, the copies set the peak of memory; a picture
+    // past the bound is scaled by SDL on each draw, as without copies.
+    constexpr std::size_t kBudget = 4u << 20;
     constexpr int kTurnedCopy = 4;  // beside the flips 0..3
     for (std::size_t n = 0; n < order_.size(); ++n) {
         Item& it = items_[order_[n]];
