@@ -39,15 +39,15 @@ void SharePopNew::CreatQrCode(engine::ui::Image& image, const engine::ui::RectTr
     ChangeWx();
     const int w = static_cast<int>(content.width()), h = static_cast<int>(content.height());
     const std::string source = sourceOf(image);
-    auto it = sources_.find(source);
-    if (it == sources_.end()) it = sources_.emplace(source, ShareUtil::LoadPicture(source)).first;
-    if (it->second.empty()) return;  // nothing to draw on
-    engine::Image poster = it->second;
+    // Read again from the file each time: the image shows the finished poster by now, and
+    // keeping every page's source besides would hold a full-size copy per page.
+    engine::Image poster = ShareUtil::LoadPicture(source);
+    if (poster.empty()) return;  // nothing to draw on
     const engine::Image code = mQrCodeTool->NormalEncodeQRCode(url, std::min(w, h));
     ShareUtil::AddWatermark(poster, code, w / 3, static_cast<int>(std::floor(h * 0.25)) + 7);
     AddImg = poster;
-    finished_[source] = poster;
     show(image, poster, source);
+    finished_[source] = std::move(poster);
 }
 
 engine::Image SharePopNew::posterOf(const engine::ui::Image& image) {

@@ -38,7 +38,6 @@ public:
     engine::Image posterOf(const engine::ui::Image& image);
 
 private:
-    std::map<std::string, engine::Image> sources_;   // poster asset path -> its pixels
     std::map<std::string, engine::Image> finished_;  // poster asset path -> with the code
 };
 
