@@ -47,9 +47,10 @@ public:
 private:
     SdlRuntime runtime_;
     uint64_t frame_ = 0;
-    // About five seconds at 60 frames a second: longer than a dialog's closing animation or a
-    // customer's turn at the counter, short enough that a closed shop's art goes soon.
-    uint64_t keepFrames_ = 300;
+    // Two seconds at 60 frames a second: longer than a dialog's closing animation, short enough
+    // that a closed dialog's or shop's art is gone before the next scene's has all come in (at
+    // five seconds both were held at once and set the peak of memory).
+    uint64_t keepFrames_ = 120;
     std::vector<const SdlTexture*> resident_;
 };
 
