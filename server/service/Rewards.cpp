@@ -18,6 +18,7 @@
 #include "server/service/Accounts.h"
 #include "server/service/Guard.h"
 #include "server/service/Wallet.h"
+#include "server/store/PgRewardSql.h"
 #include "server/store/RewardQueries.h"
 #include "server/store/RewardSql.h"
 #include "server/store/Sql.h"
@@ -375,18 +376,18 @@ Outcome<Grant> Rewards::payImpression(std::int64_t userId, const AdCheckRequest&
 }
 
 Rewards::PayRows::PayRows(std::int64_t userId, std::int64_t day, std::int64_t now)
-    : userId_(userId), day_(day), now_(now), byUser_{userId_}, byDay_{userId_, day_},
-      cacheKey_{userId_, protocol::wire::kCacheTable, kZeroCacheKey, now_} {}
+    : userId_(userId), day_(day), now_(now), byUser_{userId_},
+      rows_{userId_, userId_, day_, userId_, userId_, protocol::wire::kCacheTable, kZeroCacheKey, now_} {}
 
 void Rewards::PayRows::appendTo(std::vector<store::Statement>& batch) {
     namespace sql = store::sql;
     batch.push_back({sql::kUserById, byUser_, [this](const store::Row& row) { user = store::Queries::userOf(row); }});
-    batch.push_back({sql::kAdAllVideos, byUser_, [this](const store::Row& row) { allVideos = row.i64(0); }});
-    batch.push_back(
-        {sql::kAdDayPaid, byDay_, [this](const store::Row& row) { today = {row.i64(0), row.i64(1), row.i64(2)}; }});
-    batch.push_back(
-        {sql::kWallet, byUser_, [this](const store::Row& row) { wallet = store::WalletState{row.i64(0), row.i64(1)}; }});
-    batch.push_back({sql::kCacheValue, cacheKey_, [this](const store::Row& row) { cacheText = row.text(0); }});
+    batch.push_back({sql::pg::kPayReads, rows_, [this](const store::Row& row) {
+                         allVideos = row.i64(0);
+                         today = {row.i64(1), row.i64(2), row.i64(3)};
+                         if (!row.isNull(4)) wallet = store::WalletState{row.i64(4), row.i64(5)};
+                         if (!row.isNull(6)) cacheText = row.text(6);
+                     }});
 }
 
 Outcome<Grant> Rewards::payBatched(store::Queries& q, std::int64_t userId, const AdCheckRequest& r,
@@ -504,43 +505,48 @@ Outcome<Grant> Rewards::payWith(store::Queries& q, PayRows& rows, std::int64_t u
         protocol::toText(protocol::ZeroCacheInfo{static_cast<int>(std::max<std::int64_t>(clientCount, videosAfter))});
     const std::string_view uniq(r.uniqId);
 
-    std::optional<store::AdDayTotals> totals;
-    bool marked = false, entered = false;
+    std::optional<std::int64_t> videos, dayAmount;
     std::optional<store::WalletState> credited;
+    std::int64_t marked = 0, entered = 0, cached = 0;
     const store::Param ensure[] = {userId, now};
-    const store::Param count[] = {userId, day, amount, piggy, context.limit, context.limit};
-    const store::Param mark[] = {amount, r.rvValue.units(), now, day, piggy, uniq};
-    const store::Param credit[] = {amount, amount, now, userId, amount, Wallet::kMaxBalanceUnits};
-    // The entry's balance is the predicted one; the credit's answer must match it.
-    const store::Param entry[] = {userId, amount, balanceAfter, rewardreason::kImpression, uniq, now};
-    const store::Param counter[] = {userId, protocol::wire::kCacheTable, kZeroCacheKey, store::Blob{zeroText},
-                                    nextMidnight(now, service_.dayUtcOffsetMinutes), now};
+    const store::Param changes[] = {
+        userId, day, amount, piggy, context.limit, context.limit,                   // the count
+        amount, r.rvValue.units(), now, day, piggy, uniq,                           // the paid mark
+        amount, amount, now, userId, amount, Wallet::kMaxBalanceUnits,              // the credit
+        amount, rewardreason::kImpression, uniq, now,                               // its entry
+        userId, protocol::wire::kCacheTable, kZeroCacheKey, store::Blob{zeroText},  // the counter
+        nextMidnight(now, service_.dayUtcOffsetMinutes), now,
+    };
     const store::Statement writes[] = {
         {sql::kEnsureWallet, ensure, {}},
-        {sql::kCountPaidAdVideo, count,
-         [&](const store::Row& row) { totals = store::AdDayTotals{row.i64(0), row.i64(1), row.i64(2)}; }},
-        // The once-only rule: only an unpaid row changes, and the ledger key backs it.
-        {sql::kMarkAdPaidReturning, mark, [&](const store::Row&) { marked = true; }},
-        {sql::kCreditWallet, credit,
-         [&](const store::Row& row) { credited = store::WalletState{row.i64(0), row.i64(1)}; }},
-        {sql::kInsertLedger, entry, [&](const store::Row&) { entered = true; }},
-        {sql::kPutCache, counter, {}},
+        {sql::pg::kPayWrites, changes,
+         [&](const store::Row& row) {
+             if (!row.isNull(0)) {
+                 videos = row.i64(0);
+                 dayAmount = row.i64(1);
+             }
+             if (!row.isNull(2)) credited = store::WalletState{row.i64(2), row.i64(3)};
+             marked = row.i64(4);
+             entered = row.i64(5);
+             cached = row.i64(6);
+         }},
     };
-    // The wallet is made only when there was none.
+    // The wallet is made first, only when there was none: the credit in the same statement
+    // could not see it.
     q.tx().execAll(std::span<const store::Statement>(writes).subspan(wallet ? 1 : 0));
-    if (!marked) {
+    if (marked != 1) {
         // Paid by a concurrent check since the snapshot: answer as a repeat.
         paidMeanwhile = true;
         throw store::RetryTransaction{};
     }
     // Anything but the predicted outcome means the rows moved under the snapshot: all of it is
     // rolled back and decided again.
-    if (!totals || totals->videos != videosAfter || !credited || credited->balance != balanceAfter || !entered)
+    if (videos != videosAfter || !credited || credited->balance != balanceAfter || entered != 1 || cached != 1)
         throw store::RetryTransaction{};
     Grant g;
     g.valid = true;
     g.amount = amount;
-    g.account = {std::move(*user), *credited, totals->videos, totals->amount};
+    g.account = {std::move(*user), *credited, *videos, *dayAmount};
     return R::success(std::move(g));
 }
 

@@ -175,8 +175,7 @@ private:
     private:
         std::int64_t userId_, day_, now_;
         store::Param byUser_[1];
-        store::Param byDay_[2];
-        store::Param cacheKey_[4];
+        store::Param rows_[8];
     };
     Outcome<Grant> payBatched(store::Queries& q, std::int64_t userId, const AdCheckRequest& request,
                               const PayContext& context, const PayAmounts& pay, bool& paidMeanwhile,
