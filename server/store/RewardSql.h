@@ -36,10 +36,6 @@ inline constexpr std::string_view kAdCallback =
 inline constexpr std::string_view kMarkAdPaid =
     "UPDATE ad_callbacks SET paid_amount = ?, client_rv_value = ?, paid_at = ?, paid_day = ?, piggy_coins = ? "
     "WHERE imp_id = ? AND paid_at IS NULL";
-// The same, answering with a row when it changed one: for a batch, which gives no counts.
-inline constexpr std::string_view kMarkAdPaidReturning =
-    "UPDATE ad_callbacks SET paid_amount = ?, client_rv_value = ?, paid_at = ?, paid_day = ?, piggy_coins = ? "
-    "WHERE imp_id = ? AND paid_at IS NULL RETURNING paid_day";
 // (user, day, limit): the day's new count, or no row when the count is at the limit already.
 inline constexpr std::string_view kCountAdVideo =
     "INSERT INTO ad_days (user_id, day, videos) SELECT ?, ?, 1 WHERE ? > 0 ON CONFLICT (user_id, day) "
