@@ -7,10 +7,13 @@
 // then replays the frame's whole draw list, one SDL call per draw item, with nothing of the
 // engine around them. The replay draws every item of the list, as an engine that redraws the
 // whole frame would; the engine itself redraws only where something changed, over the pixels
-// it kept, so the ratio shows what that saves as well as the engine's own cost. Both are timed
-// by this thread's CPU clock, interleaved frame by frame, so load on the machine hits both
-// alike. Counters: medians and p99 in ms, the median ratio, the median share of the screen the
-// engine redrew and the bytes of pictures it keeps scaled to their drawn size.
+// it kept, so the ratio shows what that saves as well as the engine's own cost. The replay makes
+// each turned or skewed picture with SDL's own call (SDL_RenderCopyExF, SDL_RenderGeometry), as
+// the engine did before it drew those itself; it is the baseline, not a copy of the engine's
+// current way of drawing. Both are timed by this thread's CPU clock, interleaved frame by frame,
+// so load on the machine hits both alike. Counters: medians and p99 in ms, the median ratio, the
+// median share of the screen the engine redrew and the bytes of pictures it keeps scaled to
+// their drawn size.
 
 #include <benchmark/benchmark.h>
 

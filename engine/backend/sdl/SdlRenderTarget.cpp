@@ -619,7 +619,7 @@ void SdlRenderTarget::drawItem(const Item& it) {
         break;
     }
     case SdlDrawCall::Kind::Geometry:
-        if (ownTurns_ && t && drawSkewedItem(it, t)) break;
+        if (ownTurns_ && drawSkewedItem(it, t)) break;
         if (drawGeometry(r, t, vertexPool_.data() + it.firstVertex, int(it.vertexCount),
                          it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, int(it.indexCount)) != 0)
             Log::warn("Render", std::string("drawTriangles refused: ") + SDL_GetError());
@@ -679,28 +679,40 @@ bool SdlRenderTarget::drawTurnedItem(const Item& it) {
 }
 
 bool SdlRenderTarget::drawSkewedItem(const Item& it, SDL_Texture* t) {
-    uint32_t format = 0;
-    int access = 0, w = 0, h = 0;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    // Quads of their own colour, each a parallelogram (a skewed picture, a particle, a turned
+    // solid quad); anything else is left to SDL. Solid ones are a white pixel tinted.
+    static const uint32_t kWhitePixel = 0xFFFFFFFFu;
     SDL_Surface* sf = device_->surface;
-    SkewedCopy copy;
-    if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING ||
-        SDL_GetTextureBlendMode(t, &blend) != 0 || !turnedCopySupported(format, sf->format->format, blend) ||
-        !skewedQuad(vertexPool_.data() + it.firstVertex, it.vertexCount,
-                    it.indexCount ? indexPool_.data() + it.firstIndex : nullptr, it.indexCount, w, h, copy))
-        return false;
-    SDL_Renderer* r = device_->renderer;
-    SDL_RenderFlush(r);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
-    copy.pixels = static_cast<const uint8_t*>(pixels);
-    copy.pitch = pitch;
-    copy.width = w;
-    copy.height = h;
-    copy.blend = blend;
-    drawSkewed(copy, static_cast<uint8_t*>(sf->pixels), sf->pitch, sf->w, sf->h, sf->format->format, drawClip_);
-    SDL_UnlockTexture(t);
+    const std::size_t quads = it.vertexCount / 4;
+    if (quads == 0 || it.vertexCount != quads * 4 || it.indexCount != quads * 6) return false;
+    const SDL_Vertex* v = vertexPool_.data() + it.firstVertex;
+    const int* idx = indexPool_.data() + it.firstIndex;
+    static constexpr int kHalves[6] = {0, 1, 2, 0, 2, 3};
+    uint32_t format = sf->format->format;
+    int access = SDL_TEXTUREACCESS_STREAMING, w = 1, h = 1;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    if (t && (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || SDL_GetTextureBlendMode(t, &blend) != 0)) return false;
+    if (!t) SDL_GetRenderDrawBlendMode(device_->renderer, &blend);
+    if (access != SDL_TEXTUREACCESS_STREAMING || !turnedCopySupported(format, sf->format->format, blend)) return false;
+    copies_.resize(quads);
+    for (std::size_t q = 0; q < quads; ++q) {
+        for (int k = 0; k < 6; ++k)
+            if (idx[q * 6 + std::size_t(k)] != int(q * 4) + kHalves[k]) return false;
+        if (!skewedQuad(v + q * 4, 4, kHalves, 6, w, h, copies_[q])) return false;
+    }
+    SDL_RenderFlush(device_->renderer);
+    void* pixels = const_cast<uint32_t*>(&kWhitePixel);
+    int pitch = 4;
+    if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return false;
+    for (SkewedCopy& copy : copies_) {
+        copy.pixels = static_cast<const uint8_t*>(pixels);
+        copy.pitch = pitch;
+        copy.width = w;
+        copy.height = h;
+        copy.blend = blend;
+        drawSkewed(copy, static_cast<uint8_t*>(sf->pixels), sf->pitch, sf->w, sf->h, sf->format->format, drawClip_);
+    }
+    if (t) SDL_UnlockTexture(t);
     return true;
 }
 

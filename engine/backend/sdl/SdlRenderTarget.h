@@ -38,6 +38,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/backend/sdl/SdlRenderDevice.h"
+#include "engine/backend/sdl/TurnedCopy.h"
 
 #include <SDL2/SDL.h>
 
@@ -220,6 +221,7 @@ private:
     // This frame's turned pictures are drawn by TurnedCopy; and the clip the draws are cut to.
     bool ownTurns_ = false;
     SDL_Rect drawClip_{};
+    std::vector<SkewedCopy> copies_;
 };
 
 }  // namespace engine

@@ -341,8 +341,8 @@ long drawSkewed(const SkewedCopy& copy, uint8_t* target, int pitch, int targetWi
     const auto [u0, u1] = std::minmax({us[0], us[1], us[2], us[3]});
     const auto [v0, v1] = std::minmax({vs[0], vs[1], vs[2], vs[3]});
     if (!(u0 > -1e7 && v0 > -1e7 && u1 < 1e7 && v1 < 1e7)) return 0;
-    m.rx0 = std::max(int(std::floor(u0 + 1e-4)), 0), m.ry0 = std::max(int(std::floor(v0 + 1e-4)), 0);
-    m.rx1 = std::min(int(std::ceil(u1 - 1e-4)), copy.width), m.ry1 = std::min(int(std::ceil(v1 - 1e-4)), copy.height);
+    m.rx0 = std::max(int(std::floor(u0)), 0), m.ry0 = std::max(int(std::floor(v0)), 0);
+    m.rx1 = std::min(int(std::floor(u1)) + 1, copy.width), m.ry1 = std::min(int(std::floor(v1)) + 1, copy.height);
     boxOf(m, {ox, ox + ax, ox + bx, ox + ax + bx}, {oy, oy + ay, oy + by, oy + ay + by});
     return drawMapped(m, target, pitch, targetWidth, targetHeight, format, clip);
 }

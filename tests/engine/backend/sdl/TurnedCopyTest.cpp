@@ -191,6 +191,7 @@ struct SkewCase {
     SDL_FPoint uv, uvA, uvB;          // 0..1 of the picture
     SDL_Color color;
     SDL_Rect clip;                    // w 0: none
+    bool textured = true;             // else a solid quad of its colour
 };
 
 TEST_F(TurnedCopyVsSdl, SkewedQuadMatchesSdlsTrianglesBesidesEdges) {
@@ -203,6 +204,9 @@ TEST_F(TurnedCopyVsSdl, SkewedQuadMatchesSdlsTrianglesBesidesEdges) {
          {200, 255, 120, 160}, none},
         {"clipped", {70, 40}, {110, 30}, {-20, 70}, {0, 0}, {1, 0}, {0, 1}, white, {90, 60, 60, 50}},
         {"across the screen's edge", {-40, 100}, {120, -40}, {30, 90}, {0, 0}, {1, 0}, {0, 1}, white, none},
+        {"solid, turned", {80, 30}, {60, 35}, {-35, 60}, {}, {}, {}, {240, 140, 20, 255}, none, false},
+        {"solid, see-through, clipped", {80, 30}, {60, 35}, {-35, 60}, {}, {}, {}, {40, 90, 250, 120}, {70, 50, 40, 60},
+         false},
     };
     const int pw = 37, ph = 23;
     std::vector<uint8_t> px = picture(pw, ph);
@@ -221,18 +225,21 @@ TEST_F(TurnedCopyVsSdl, SkewedQuadMatchesSdlsTrianglesBesidesEdges) {
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         fillBackground(surface);
         SDL_RenderSetClipRect(renderer, c.clip.w ? &c.clip : nullptr);
-        ASSERT_EQ(SDL_RenderGeometry(renderer, t, quad, 4, idx, 6), 0) << SDL_GetError();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        ASSERT_EQ(SDL_RenderGeometry(renderer, c.textured ? t : nullptr, quad, 4, idx, 6), 0) << SDL_GetError();
         SDL_RenderFlush(renderer);
         const std::vector<uint8_t> bySdl = pixels();
 
         fillBackground(surface);
         const std::vector<uint8_t> background = pixels();
         engine::SkewedCopy copy;
-        ASSERT_TRUE(engine::skewedQuad(quad, 4, idx, 6, pw, ph, copy));
-        copy.pixels = px.data();
-        copy.pitch = pw * 4;
-        copy.width = pw;
-        copy.height = ph;
+        const uint32_t whitePixel = 0xFFFFFFFFu;  // a solid quad is a tinted white pixel
+        const int w = c.textured ? pw : 1, h = c.textured ? ph : 1;
+        ASSERT_TRUE(engine::skewedQuad(quad, 4, idx, 6, w, h, copy));
+        copy.pixels = c.textured ? px.data() : reinterpret_cast<const uint8_t*>(&whitePixel);
+        copy.pitch = w * 4;
+        copy.width = w;
+        copy.height = h;
         const SDL_Rect clip = c.clip.w ? c.clip : SDL_Rect{0, 0, kW, kH};
         EXPECT_GT(engine::drawSkewed(copy, static_cast<uint8_t*>(surface->pixels), surface->pitch, kW, kH,
                                      SDL_PIXELFORMAT_RGBA32, clip),
