@@ -66,6 +66,11 @@ void SharePopNew::copy() { ShareUtil::CopyLink(url.empty() ? ShareLinks::InviteU
 
 // ---- ShareManage
 
+void ShareManage::OnStart() {
+    url = ShareLinks::InviteUrl();
+    mQrCodeTool = std::make_unique<QRCodeTool>();
+}
+
 void ShareManage::CreatQrCode() {
     AddImg = ShareUtil::LoadPicture(kPoster);
     url = ShareLinks::InviteUrl();
@@ -75,8 +80,8 @@ void ShareManage::CreatQrCode() {
 }
 
 void ShareManage::StartShare() {
-    // The poster made at start may carry the id of before the login.
-    if (url != ShareLinks::InviteUrl()) CreatQrCode();
+    // A poster made earlier may carry the id of before the login.
+    if (AddImg.empty() || url != ShareLinks::InviteUrl()) CreatQrCode();
     const std::string path = ShareUtil::SaveTextureToFile(AddImg);
     AndroidSend::shareSys(kShareContent, path);
 }

@@ -51,8 +51,8 @@ public:
 
     std::string url;
     std::unique_ptr<QRCodeTool> mQrCodeTool;
-    // The finished poster only: the source picture is drawn on in place, since a second
-    // full-size copy would stay resident for the whole run just to be shared at most once.
+    // The finished poster, made when first shared: held from the start, it cost a full-size
+    // picture per main scene for the whole run, for a share most runs never make.
     engine::Image AddImg;
     int isRegister = 0;
     std::string isTwoDay = "share_two_day";
@@ -71,7 +71,7 @@ public:
     void LeveShareTips() {}
 
 protected:
-    void OnStart() override { CreatQrCode(); }
+    void OnStart() override;
 };
 
 class SharePop : public engine::Component {

@@ -120,9 +120,10 @@ TEST_F(Posters, TheHomePosterCarriesAReadableCodeOfTheLink) {
     auto& n = engine().createNode("ShareManage");
     auto& manage = n.addComponent<ShareManage>();
     engine().stepFrames(1);
+    EXPECT_TRUE(manage.AddImg.empty()) << "the poster is made when shared, not held from the start";
+    manage.StartShare();
     ASSERT_FALSE(manage.AddImg.empty());
     EXPECT_EQ(manage.AddImg.width, 720);
-    manage.StartShare();
     const std::string file = ShareUtil::PosterPath();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_TRUE(file.ends_with("/Download/wx_share.jpg"));
