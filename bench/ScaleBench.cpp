@@ -382,7 +382,8 @@ struct Setup {
     }
 
     // Callbacks of `count` new impressions, stored as the network's would be; their ids.
-    std::vector<std::string> impressions(std::size_t count) {
+    // Impression i belongs to player (first + i) % players.
+    std::vector<std::string> impressions(std::size_t count, std::size_t first = 0) {
         std::vector<std::string> ids;
         const std::int64_t now = clock.now();
         while (ids.size() < count) {
@@ -391,7 +392,7 @@ struct Setup {
                 for (int i = 0; i < 2000 && ids.size() < count; ++i) {
                     st::AdCallbackRow row;
                     row.impId = name + "-imp-" + std::to_string(nextImpression++);
-                    row.userId = users[ids.size() % users.size()].id;
+                    row.userId = users[(first + ids.size()) % users.size()].id;
                     row.placement = "rv_redbag";
                     row.revenue = 60'000'000;
                     row.eventAt = now;
@@ -444,10 +445,26 @@ struct RunOutcome {
     double perSecond = -1;  // -1: wrk did not run
     double serverCores = 0;  // CPU used during the run, in cores
     double postgresCores = 0;
+    double rolledBack = 0;  // PostgreSQL transactions rolled back (re-runs, refusals) a request
     double wrkCores = 0;
     double serverQueued = 0;  // cores' worth of server threads kept waiting for a core
     double p50Us = 0;  // the slowest process's median answer time
 };
+
+// Transactions rolled back in the run's database so far (its statistics lag a commit by at
+// most the stats flush, well inside a run's seconds).
+std::int64_t rollbacks(Setup& s) {
+    std::int64_t n = 0;
+    try {
+        s.store->read([&](st::Queries& q) {
+            q.tx().exec("SELECT xact_rollback FROM pg_stat_database WHERE datname = current_database()", {},
+                        [&](const st::Row& r) { n = r.i64(0); });
+        });
+    } catch (const std::exception&) {
+        n = 0;  // a database that hides its statistics: the counter reads 0
+    }
+    return n;
+}
 
 // wrk against every process at once, the connections split evenly; the rates add up. wrk's
 // threads are its cores' count in all, so the load is the same however many processes share it.
@@ -466,14 +483,19 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
         perThread = static_cast<std::size_t>(want) / static_cast<std::size_t>(k * threads) + 1;
     }
     std::vector<std::vector<std::vector<benchsupport::WrkRequest>>> all(static_cast<std::size_t>(k));
+    // Each list starts at its own player: lists that went through the players in step would have
+    // every process check the same player's impressions at the same moment, which real traffic
+    // does not (and which shows as re-runs of conflicting transactions, not as capacity).
+    const std::size_t listCount = static_cast<std::size_t>(k * threads);
+    std::size_t listNo = 0;
     for (auto& lists : all) {
         lists.resize(static_cast<std::size_t>(threads));
-        for (std::size_t t = 0; t < lists.size(); ++t) {
+        for (std::size_t t = 0; t < lists.size(); ++t, ++listNo) {
             if (check) {
-                auto ids = s.impressions(perThread);
+                const std::size_t first = listNo * s.users.size() / listCount;
+                auto ids = s.impressions(perThread, first);
                 for (std::size_t i = 0; i < ids.size(); ++i) {
-                    // insertCallback numbered users in turn: impression i belongs to user i % users.
-                    const auto& user = s.users[i % s.users.size()];
+                    const auto& user = s.users[(first + i) % s.users.size()];
                     protocol::CheckAdRequest req;
                     req.user_id = user.id;
                     req.app_id = static_cast<int>(kApp);
@@ -509,6 +531,7 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
     const double queuedBefore = serverQueued();
     const double serverBefore = serverCpu();
     const double pgBefore = postgres ? postgresCpuSeconds() : 0;
+    const std::int64_t rollbacksBefore = postgres ? rollbacks(s) : 0;
     // wrk's CPU arrives with the children this process reaped.
     auto childCpu = [] {
         rusage u{};
@@ -537,6 +560,7 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
     result.serverCores = (serverCpu() - serverBefore) / kSeconds;
     result.serverQueued = (serverQueued() - queuedBefore) / kSeconds;
     result.postgresCores = postgres ? (postgresCpuSeconds() - pgBefore) / kSeconds : 0;
+    const std::int64_t rolledBack = postgres ? rollbacks(s) - rollbacksBefore : 0;
     result.wrkCores = (childCpu() - wrkBefore) / kSeconds;
     for (const auto& out : outs) {
         ran = ran && out.ran;
@@ -548,6 +572,7 @@ RunOutcome runRoute(Setup& s, bool postgres, bool check, const std::string& key)
         if (out.others > 0) std::printf("warning: %s had %ld answers other than 200\n", key.c_str(), out.others);
     }
     if (ran) result.perSecond = total;
+    if (total > 0) result.rolledBack = static_cast<double>(rolledBack) / (total * kSeconds);
     return result;
 }
 
@@ -571,7 +596,12 @@ void BM_Route(benchmark::State& state, std::string config, bool postgres, int co
     state.counters["req_per_s"] = out.perSecond;
     // Cores busy during the run: which side is the limit.
     state.counters["server_cores"] = out.serverCores;
-    if (postgres) state.counters["pg_cores"] = out.postgresCores;
+    if (postgres) {
+        state.counters["pg_cores"] = out.postgresCores;
+        // What a request costs PostgreSQL, and how often one's transaction was rolled back.
+        if (out.perSecond > 0) state.counters["pg_us_per_req"] = out.postgresCores / out.perSecond * 1e6;
+        state.counters["pg_rollbacks_per_req"] = out.rolledBack;
+    }
     state.counters["wrk_cores"] = out.wrkCores;
     state.counters["server_queued"] = out.serverQueued;
     state.counters["p50_us"] = out.p50Us;
