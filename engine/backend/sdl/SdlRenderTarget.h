@@ -27,9 +27,10 @@
 //
 // On the software renderer drawing into its own surface, a picture turned by any other angle
 // is drawn by TurnedCopy straight into the surface, inside the clip only: SDL would turn a
-// scaled copy of the whole picture on every draw. A picture skewed into a parallelogram (two
-// textured triangles) is drawn the same way; SDL would draw each triangle through a scratch
-// picture of its box. Without shortcuts SDL draws them as before.
+// scaled copy of the whole picture on every draw. Quads of one colour that are parallelograms
+// (a skewed picture, particles, a turned solid quad) are drawn the same way; SDL would draw
+// each blended triangle through a scratch picture of its box. Without shortcuts SDL draws them
+// as before.
 
 #include <cstdint>
 #include <memory>
