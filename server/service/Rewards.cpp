@@ -606,6 +606,16 @@ Outcome<Grant> Rewards::namedReward(const Caller& caller, const NamedRewardReque
             if (amount <= 0) return no("reward: nothing to pay");
             auto paid = Wallet::applyIn(q, caller.userId, amount, reason, reference, now);
             if (!paid.ok() || paid.value.duplicate) return no("reward: already paid");
+            if (r.type == "1") {
+                // The game puts the gift's share into today's piggy bank as it does a video's, so
+                // tomorrow's claim may pay what the piggy bank shows.
+                store::RewardQueries rq(q.tx());
+                const Shares shares = sharesIn(q);
+                const std::int64_t piggy = protocol::rewards::piggyCoins(
+                    protocol::rewards::moneyToCoins(Decimal::fromUnits(amount)),
+                    protocol::rewards::piggyPercent(rq.allVideos(caller.userId) + 1, shares.start, shares.end));
+                if (piggy > 0) rq.addDayPiggy(caller.userId, day, piggy);
+            }
             Grant g;
             g.valid = true;
             g.amount = amount;

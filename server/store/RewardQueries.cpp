@@ -78,6 +78,10 @@ AdDayTotals RewardQueries::dayPaid(std::int64_t userId, std::int64_t day) {
     return out;
 }
 
+void RewardQueries::addDayPiggy(std::int64_t userId, std::int64_t day, std::int64_t piggyCoins) {
+    tx_.exec(sql::kAddAdDayPiggy, {userId, day, piggyCoins});
+}
+
 void RewardQueries::addDayPaid(std::int64_t userId, std::int64_t day, std::int64_t amount, std::int64_t piggyCoins) {
     tx_.exec(sql::kAddAdDayPaid, {amount, piggyCoins, userId, day});
 }

@@ -68,6 +68,7 @@ public:
     std::int64_t allVideos(std::int64_t userId);
     AdDayTotals dayPaid(std::int64_t userId, std::int64_t day);
     void addDayPaid(std::int64_t userId, std::int64_t day, std::int64_t amount, std::int64_t piggyCoins);
+    void addDayPiggy(std::int64_t userId, std::int64_t day, std::int64_t piggyCoins);
 
 private:
     Tx& tx_;

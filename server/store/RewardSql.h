@@ -52,6 +52,11 @@ inline constexpr std::string_view kAdAllVideos = "SELECT COALESCE(SUM(videos), 0
 // The day's totals, one row: kept with the count so a check reads no history.
 inline constexpr std::string_view kAddAdDayPaid =
     "UPDATE ad_days SET amount = amount + ?, piggy_coins = piggy_coins + ? WHERE user_id = ? AND day = ?";
+// Piggy-bank coins of a reward that is no video onto the day's totals, the day's row made when
+// it has none yet: (user, day, coins).
+inline constexpr std::string_view kAddAdDayPiggy =
+    "INSERT INTO ad_days (user_id, day, videos, amount, piggy_coins) VALUES (?, ?, 0, 0, ?) "
+    "ON CONFLICT (user_id, day) DO UPDATE SET piggy_coins = ad_days.piggy_coins + excluded.piggy_coins";
 inline constexpr std::string_view kAdDayPaid =
     "SELECT videos, amount, piggy_coins FROM ad_days WHERE user_id = ? AND day = ?";
 // One live entry of a user's cache table: (user, table, key, now).

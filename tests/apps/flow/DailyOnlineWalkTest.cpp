@@ -184,9 +184,9 @@ TEST_F(DailyOnlineWalk, SignInPiggyBankNextDayAndOneSpinAllPaidByTheServer) {
     Click(*Open(PanelName::Panel_ccg), "Btn_get");
     ASSERT_TRUE(RunUntil([&] { return !Open(PanelName::Panel_ccg); }));
     const std::string afterPiggy = Balance();
-    // The server pays what its own record of yesterday's paid videos allows, at most the ask.
-    EXPECT_GT(ServerMoney(), beforePiggy);
-    EXPECT_LE(ServerMoney() - beforePiggy, WithDrawManager::coinToMoney(piggy));
+    // The server pays what its own record of yesterday's rewards allows, at most the ask; it
+    // counts them as the game does, so it pays what the piggy bank showed.
+    EXPECT_EQ(ServerMoney() - beforePiggy, WithDrawManager::coinToMoney(piggy));
     EXPECT_EQ(WdData::Instance().info()->yesterday_reward_value, 0);
     EXPECT_EQ(ServerBalance(), afterPiggy);
     std::optional<bool> second;

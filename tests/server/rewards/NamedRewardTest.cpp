@@ -75,5 +75,18 @@ TEST_F(NamedRewards, PiggyClaimIsCappedByYesterdaysPaidVideosAndPaidOncePerDay) 
     EXPECT_EQ(ledger.front().amount, 5 * kYuan / 100);
 }
 
+// The game puts the new-user gift's share into the piggy bank as it does a video's (0.30 yuan,
+// 3000 coins, 50 %: 1500), so the next day's claim pays what the piggy bank shows.
+TEST_F(NamedRewards, TheNewUserGiftFillsThePiggyBankLikeAVideo) {
+    ASSERT_TRUE(valid(reward(c, s, "1", 2, "0")));
+    EXPECT_FALSE(valid(reward(c, s, "4", 1, "0.15"))) << "today's coins are tomorrow's claim";
+    watch("g-1", "0.2");  // 0.10 yuan, 1000 coins, 500 into the piggy bank
+    nextDay();
+    Answer claim = reward(c, s, "4", 1, "0.30");
+    ASSERT_TRUE(valid(claim)) << claim.plain;
+    EXPECT_EQ(claim.data().at("money").dump(), "0.2");
+    EXPECT_FALSE(valid(reward(c, s, "1", 2, "0"))) << "the gift stays once per user";
+}
+
 }  // namespace
 }  // namespace rwtest
