@@ -36,7 +36,11 @@ struct PgOptions {
     int poolSize = 8;  // connections open at most; more callers wait for a free one
     // When set, tables live in this schema (created when missing): several stores on one database.
     std::string schema;
-    int attempts = 20;  // runs of a transaction that keeps meeting serialization failures
+    // Runs of a transaction that keeps meeting serialization failures. On one hot row (a wallet
+    // that many requests change at once) a run loses to every concurrent one, so a loser may need
+    // many; the back-off between runs grows to some 2 ms, so a hundred wait about 0.2 s. Twenty
+    // were too few for 8 writers on a row on an idle machine.
+    int attempts = 100;
 };
 
 class PgDb final : public Db {
