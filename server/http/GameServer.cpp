@@ -31,12 +31,19 @@ int GameServer::start() {
         port_ = config_.port;
     }
     transport_->widenBacklog();
-    thread_ = std::thread([this] { transport_->listen_after_bind(); });
+    listenReturned_ = false;
+    thread_ = std::thread([this] {
+        transport_->listen_after_bind();
+        listenReturned_ = true;
+    });
     return port_;
 }
 
 void GameServer::stop() {
     if (!thread_.joinable()) return;
+    // The library drops a stop that comes before its accept loop runs, and the join would then
+    // never end: a test that stops at once can get here first.
+    while (!transport_->is_running() && !listenReturned_) std::this_thread::yield();
     transport_->stop();
     thread_.join();
     if (log_) log_->flush();

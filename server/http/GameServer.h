@@ -2,6 +2,7 @@
 // A running game server: the routes over the connection layer on one address, with the request
 // log. start() returns once the socket listens, so a client may connect at once.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,7 @@ private:
     Api api_;
     RequestLog* log_;
     std::thread thread_;
+    std::atomic<bool> listenReturned_{false};
     int port_ = 0;
 };
 

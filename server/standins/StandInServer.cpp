@@ -52,12 +52,19 @@ int StandInServer::start(int port) {
             throw std::runtime_error("stand-in: cannot listen on 127.0.0.1:" + std::to_string(port));
         port_ = port;
     }
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    listenReturned_ = false;
+    thread_ = std::thread([this] {
+        server_.listen_after_bind();
+        listenReturned_ = true;
+    });
     return port_;
 }
 
 void StandInServer::stop() {
     if (!thread_.joinable()) return;
+    // The library drops a stop that comes before its accept loop runs, and the join would then
+    // never end: a set-up that stops at once can get here first.
+    while (!server_.is_running() && !listenReturned_) std::this_thread::yield();
     server_.stop();
     thread_.join();
 }

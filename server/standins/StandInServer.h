@@ -11,6 +11,7 @@
 // routes answer from a PaymentStandIn (its fault knobs apply); a transfer without an answer
 // is HTTP 504.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ private:
     PaymentStandIn& payments_;
     httplib::Server server_;
     std::thread thread_;
+    std::atomic<bool> listenReturned_{false};
     int port_ = 0;
     std::mutex mutex_;
     std::map<std::string, std::string> codes_;  // code -> account

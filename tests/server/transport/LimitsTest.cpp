@@ -149,4 +149,19 @@ TEST(Limits, MalformedRequestLinesGetAnAnswerAndTheServerGoesOn) {
     EXPECT_EQ(ok->status, 200);
 }
 
+// A server stopped right after it started (a test's set-up that fails, a program told to quit
+// at once) stops: the library drops a stop that comes before its accept loop runs.
+TEST(Limits, AServerStoppedRightAfterItStartsStops) {
+    ServiceRig rig;
+    for (int i = 0; i < 50; ++i) {
+        sh::HttpConfig config;
+        config.bindAddress = "127.0.0.1";
+        config.limits.workers = 1;
+        config.apps = testApps();
+        sh::GameServer server(*rig.services, config, nullptr);
+        ASSERT_GT(server.start(), 0);
+        server.stop();
+    }
+}
+
 }  // namespace

@@ -80,5 +80,15 @@ TEST_F(DeviceGuard, WithoutARequiredCheckTheDeviceIsNotAsked) {
     EXPECT_EQ(a.value.code, svc::wdcode::kOk);
 }
 
+// Stand-ins stopped right after they started stop: the library drops a stop that comes before
+// its accept loop runs, and a test that never calls them stops them at once.
+TEST_F(DeviceGuard, StandInsStoppedRightAfterTheyStartStop) {
+    for (int i = 0; i < 50; ++i) {
+        server::standins::StandInServer s(server::standins::WxSettings{}, payments);
+        ASSERT_GT(s.start(0), 0);
+        s.stop();
+    }
+}
+
 }  // namespace
 }  // namespace wdtest
