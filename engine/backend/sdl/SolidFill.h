@@ -10,6 +10,10 @@
 
 namespace engine {
 
+// True when the triangles are the two halves (0 1 2, 0 2 3) of one quad of four corners, all of
+// one colour.
+bool oneColourQuad(const SDL_Vertex* vertices, std::size_t vertexCount, const int* indices, std::size_t indexCount);
+
 // True when the triangles are the two halves (0 1 2, 0 2 3) of one rectangle whose corners run
 // top-left, top-right, bottom-right, bottom-left, all of one colour; then `rect` and `color` say
 // what to fill.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/backend/sdl/SolidFill.h"
+
 namespace engine {
 namespace {
 // Coordinates along a row are stepped in 32.32 fixed point: exact enough over a whole screen
@@ -268,13 +270,8 @@ long drawTurned(const TurnedCopy& copy, uint8_t* target, int pitch, int targetWi
 
 bool skewedQuad(const SDL_Vertex* v, std::size_t vertexCount, const int* indices, std::size_t indexCount, int width,
                 int height, SkewedCopy& out) {
-    if (!v || vertexCount != 4 || !indices || indexCount != 6 || width <= 0 || height <= 0) return false;
-    static constexpr int kHalves[6] = {0, 1, 2, 0, 2, 3};
-    for (std::size_t i = 0; i < 6; ++i)
-        if (indices[i] != kHalves[i]) return false;
+    if (width <= 0 || height <= 0 || !oneColourQuad(v, vertexCount, indices, indexCount)) return false;
     const SDL_Color c = v[0].color;
-    for (std::size_t i = 1; i < 4; ++i)
-        if (v[i].color.r != c.r || v[i].color.g != c.g || v[i].color.b != c.b || v[i].color.a != c.a) return false;
     // Opposite corners meet in the middle: a parallelogram, on the screen and in the picture.
     auto near = [](float p, float q, float tolerance) { return std::fabs(p - q) <= tolerance; };
     const float pt = 1e-3f, tt = 1e-5f;
